@@ -1,0 +1,149 @@
+#include "app/platform/PlatformIO.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CPlatformIO* GIO = nullptr;
+
+namespace
+{
+constexpr size_t kMaxCreatePath = 4096;
+
+bool Exists(const char* path)
+{
+    struct stat st;
+    return ::lstat(path, &st) == 0;
+}
+}
+
+bool CPlatformIO::CopyFileA(const char* from, const char* to, bool failIfExists)
+{
+    if (!from || !to)
+        return false;
+    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    int out = ::open(to, flags, 0644);
+    if (out < 0)
+    {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        ssize_t n = ::read(in, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        ssize_t written = 0;
+        while (written < n)
+        {
+            ssize_t w = ::write(out, buffer + written, size_t(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                ok = false;
+                break;
+            }
+            written += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        ok = false;
+    return ok;
+}
+
+bool CPlatformIO::CreateDirectoryA(const char* path)
+{
+    return path && ::mkdir(path, 0755) == 0;
+}
+
+bool CPlatformIO::DeleteFileA(const char* path)
+{
+    struct stat st;
+    if (!path || ::lstat(path, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path) == 0;
+}
+
+bool CPlatformIO::MoveFileA(const char* from, const char* to)
+{
+    if (!from || !to || !Exists(from) || Exists(to))
+        return false;
+    return ::rename(from, to) == 0;
+}
+
+bool CPlatformIO::RemoveDirectoryA(const char* path)
+{
+    return path && ::rmdir(path) == 0;
+}
+
+bool CPlatformIO::CreatePath(const char* path)
+{
+    if (!path || !*path)
+        return true;
+    if (CreateDirectoryA(path))
+        return true;
+    char copy[kMaxCreatePath];
+    size_t length = std::strlen(path);
+    if (length >= kMaxCreatePath)
+        return true;
+    std::memcpy(copy, path, length + 1);
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (copy[i] == '/' || copy[i] == '\\')
+        {
+            char saved = copy[i];
+            copy[i] = 0;
+            ::mkdir(copy, 0755);
+            copy[i] = saved;
+        }
+    }
+    CreateDirectoryA(path);
+    return true;
+}
+
+void CPlatformIO::OutputDebugStringA(const char* text)
+{
+    if (text)
+        std::fputs(text, stderr);
+}
+
+std::string CPlatformIO::GetDocumentsPath()
+{
+    std::string base;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // The XDG rules ignore relative values.
+    if (dataHome && dataHome[0] == '/')
+        base = dataHome;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return std::string();
+        base = std::string(home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string folder = base + "/Quillforge/Skeinly";
+    CreatePath(folder.c_str());
+    return folder;
+}

@@ -1,0 +1,16 @@
+# System libraries, all from Debian packages (scripts/install-deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# sparsehash is header-only.
+find_path(SPARSEHASH_INCLUDE_DIR sparsehash/dense_hash_map REQUIRED)
+add_library(dep_sparsehash INTERFACE)
+target_include_directories(dep_sparsehash SYSTEM INTERFACE ${SPARSEHASH_INCLUDE_DIR})
+
+if(SKEINLY_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(SKEINLY_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds everything, then starts the game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+exec "${SKEINLY_BUILD_DIR:-$root/build}/bin/skeinly"

@@ -1,0 +1,9 @@
+#include "core/Name.h"
+
+#include <gtest/gtest.h>
+
+TEST(Name, Placeholder)
+{
+    CNamesMap names;
+    EXPECT_EQ(names.AllocateIndex(""), 0);
+}

@@ -1,5 +1,7 @@
 #include "core/Name.h"
 
+#include "core/Log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,15 +10,39 @@ CNamesMap* GNames = nullptr;
 
 CNamesMap::CNamesMap()
 {
-    m_Map.set_empty_key(std::string());
+    // The empty text is never entered, so it can serve as the map's empty key.
+    m_Map.set_empty_key(std::string_view());
     m_Texts.emplace_back();
+}
+
+CNamesMap::CNamesMap(const CNamesMap& other) : CNamesMap()
+{
+    *this = other;
+}
+
+CNamesMap& CNamesMap::operator=(const CNamesMap& other)
+{
+    if (this == &other)
+        return *this;
+    m_Texts = other.m_Texts;
+    m_Map.clear();
+    for (size_t i = 1; i < m_Texts.size(); ++i)
+        m_Map.insert({std::string_view(m_Texts[i]), (unsigned short)i});
+    m_Next = other.m_Next;
+    return *this;
 }
 
 unsigned short CNamesMap::AllocateIndex(const char* text)
 {
     if (!text || !*text)
         return 0;
-    std::string key(text);
+    return AllocateIndex(std::string_view(text));
+}
+
+unsigned short CNamesMap::AllocateIndex(std::string_view key)
+{
+    if (key.empty())
+        return 0;
     auto found = m_Map.find(key);
     if (found != m_Map.end())
         return found->second;
@@ -24,12 +50,17 @@ unsigned short CNamesMap::AllocateIndex(const char* text)
     if (m_Texts.size() > MaxNames)
     {
         // Fatal on purpose: wrapping would alias new names onto old ones and corrupt every lookup.
-        std::fprintf(stderr, "FATAL: the names table is full (%u names); cannot enter '%s'\n", MaxNames, text);
+        if (GLog)
+            GLog->Log(LOG_General, "FATAL: the names table is full (%u names); cannot enter '%.*s'", MaxNames,
+                      int(key.size()), key.data());
+        else
+            std::fprintf(stderr, "FATAL: the names table is full (%u names); cannot enter '%.*s'\n", MaxNames,
+                         int(key.size()), key.data());
         std::abort();
     }
     unsigned short index = m_Next++;
-    m_Map.insert({key, index});
-    m_Texts.push_back(std::move(key));
+    const std::string& stored = m_Texts.emplace_back(key);
+    m_Map.insert({std::string_view(stored), index});
     return index;
 }
 
@@ -44,7 +75,7 @@ CName::CName(const char* text) : m_Index(GNames->AllocateIndex(text))
 {
 }
 
-CName::CName(const std::string& text) : m_Index(GNames->AllocateIndex(text.c_str()))
+CName::CName(const std::string& text) : m_Index(GNames->AllocateIndex(std::string_view(text)))
 {
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 #include <sparsehash/dense_hash_map>
 
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 // The process-wide table of interned texts. It only grows: a text keeps its index until exit.
 // Main thread only (no lock). One instance, GNames, created by CSystem after GRTTI.
@@ -14,18 +15,24 @@ public:
     static constexpr unsigned MaxNames = 65535;
 
     CNamesMap();
+    // The views in the map must point into the copy's own texts, so copying rebuilds the map.
+    CNamesMap(const CNamesMap& other);
+    CNamesMap& operator=(const CNamesMap& other);
 
     // Index of the text, entering it first if it is new; 0 for null or empty text.
     // Passing MaxNames distinct texts is fatal: the index would otherwise wrap onto existing names.
     unsigned short AllocateIndex(const char* text);
-    // "" for 0. The pointer is valid until the table next grows.
+    unsigned short AllocateIndex(std::string_view text);
+    // "" for 0 and for indices never handed out. The pointer stays valid until the table is destroyed.
     const char* TranslateIndex(unsigned short index) const;
 
     unsigned GetCount() const { return unsigned(m_Texts.size()); }
 
 private:
-    std::vector<std::string> m_Texts;
-    google::dense_hash_map<std::string, unsigned short, std::hash<std::string>> m_Map;
+    // A deque never moves its elements, so the views the map holds stay valid as the table grows
+    // and a lookup needs no temporary string.
+    std::deque<std::string> m_Texts;
+    google::dense_hash_map<std::string_view, unsigned short, std::hash<std::string_view>> m_Map;
     unsigned short m_Next = 1;
 };
 

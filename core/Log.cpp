@@ -1,0 +1,3 @@
+#include "core/Log.h"
+
+CDebuggerOutput* GLog = nullptr;

@@ -64,6 +64,14 @@ unsigned short CNamesMap::AllocateIndex(std::string_view key)
     return index;
 }
 
+unsigned short CNamesMap::FindIndex(std::string_view key) const
+{
+    if (key.empty())
+        return 0;
+    auto found = m_Map.find(key);
+    return found != m_Map.end() ? found->second : 0;
+}
+
 const char* CNamesMap::TranslateIndex(unsigned short index) const
 {
     if (index == 0 || index >= m_Texts.size())

@@ -23,6 +23,9 @@ public:
     // Passing MaxNames distinct texts is fatal: the index would otherwise wrap onto existing names.
     unsigned short AllocateIndex(const char* text);
     unsigned short AllocateIndex(std::string_view text);
+    // Index of a text already in the table, 0 otherwise. Lookups of untrusted text (document keys) use
+    // this so they cannot fill the table, which is fatal once full.
+    unsigned short FindIndex(std::string_view text) const;
     // "" for 0 and for indices never handed out. The pointer stays valid until the table is destroyed.
     const char* TranslateIndex(unsigned short index) const;
 
@@ -63,6 +66,12 @@ public:
     void clear() { m_Index = 0; }
     const char* c_str() const;
     unsigned short GetIndex() const { return m_Index; }
+
+    // The name of a text already entered, or the empty name: never enters the text.
+    static CName Find(std::string_view text)
+    {
+        return FromIndex(GNames->FindIndex(text));
+    }
 
     // Raw access for in-process streams.
     static CName FromIndex(unsigned short index)

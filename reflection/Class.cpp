@@ -1,0 +1,38 @@
+#include "reflection/Class.h"
+
+#include "reflection/Object.h"
+#include "reflection/PropertyBuilder.h"
+
+CClass::CClass(const std::string& name, unsigned size, unsigned flags, ConstructFn construct, InitClassFn initClass)
+    : CStruct(FT_Class, name, size, nullptr), m_Construct(construct), m_InitClass(initClass), m_ClassFlags(flags)
+{
+}
+
+CClass::~CClass()
+{
+    if (CObject* defaults = m_DefaultObject)
+    {
+        m_DefaultObject = nullptr;
+        defaults->Release();
+    }
+}
+
+void CClass::ConstructObject(CObject* memory) const
+{
+    if (m_Construct && memory)
+        m_Construct(memory);
+}
+
+void CClass::Initialize(CClass* base)
+{
+    if (base == this)
+        base = nullptr;
+    SetBase(base);
+    m_DefaultObject = CObject::CreateDefaultObject(this);
+    if (base && base->m_InitClass == m_InitClass)
+        return;
+    if (!m_InitClass || !m_DefaultObject)
+        return;
+    CPropertyBuilder builder(this, m_DefaultObject);
+    (m_DefaultObject->*m_InitClass)(builder);
+}

@@ -1,0 +1,145 @@
+#include "reflection/XMLSerialization.h"
+
+#include "files/MemoryReader.h"
+#include "files/MemoryWriter.h"
+#include "reflection/FormattedString.h"
+#include "reflection/Object.h"
+#include "reflection/ObjectProperty.h"
+#include "reflection/ObjectReferencesMapper.h"
+#include "reflection/Serialization_internal.h"
+#include "reflection/XML_internal.h"
+
+#include <rapidxml/rapidxml_print.hpp>
+
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+using namespace ReflectionInternal;
+
+namespace
+{
+// The stand-in for a member holding the whole object: inlined, of the class the caller expects.
+CObjectProperty MakeRootProperty(CClass* expected)
+{
+    return CObjectProperty(CName(), 0, IProperty::PF_Inlined, expected ? expected : CObject::GetStaticClass());
+}
+} // namespace
+
+void ObjectToXML(CObject* object, rapidxml::xml_document<char>& document)
+{
+    XMLNode* declaration = document.allocate_node(rapidxml::node_declaration);
+    document.append_node(declaration);
+    AppendXMLAttribute(declaration, "version", "1.0");
+    AppendXMLAttribute(declaration, "encoding", "ISO-8859-1");
+    XMLNode* root = document.allocate_node(rapidxml::node_element, "serialization");
+    document.append_node(root);
+    AppendXMLAttribute(root, "version", "3");
+    if (!object)
+        return;
+
+    CObjectProperty property = MakeRootProperty(object->GetClass());
+    std::unique_ptr<CMemoryWriter> writer(CMemoryWriter::CreateOnSharedBuffer());
+    CObject* member = object;
+    if (!property.Serialize(*writer, &member, nullptr, nullptr))
+        return;
+    CMemoryReader reader(writer->GetData(), writer->GetSize(), false);
+    property.XMLConverter(root, reader);
+}
+
+std::string XMLToString(const rapidxml::xml_document<char>& document)
+{
+    std::string text;
+    rapidxml::print(std::back_inserter(text), document);
+    return text;
+}
+
+bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const char* source)
+{
+    document.clear();
+    if (!text)
+        return false;
+    // The parser reports malformed text by throwing; nothing past this point throws.
+    try
+    {
+        document.parse<rapidxml::parse_default>(text);
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        LogReflection("XML error in '%s': %s at offset %d", source ? source : "", error.what(),
+                      int(error.where<char>() - text));
+        document.clear();
+        return false;
+    }
+    return true;
+}
+
+rapidxml::xml_node<char>* GetXMLObjectElement(rapidxml::xml_document<char>& document, bool readVersion,
+                                              const char* source)
+{
+    XMLNode* root = document.first_node();
+    while (root && root->type() != rapidxml::node_element)
+        root = root->next_sibling();
+    XMLNode* object = root ? root->first_node() : nullptr;
+    while (object && object->type() != rapidxml::node_element)
+        object = object->next_sibling();
+    if (!object)
+    {
+        LogReflection("XML document '%s' holds no object", source ? source : "");
+        return nullptr;
+    }
+    if (readVersion)
+    {
+        const char* version = XMLAttributeValue(root, "version");
+        CObject::s_CurObjSerializationVer = version ? (unsigned short)std::strtol(version, nullptr, 10) : 3;
+    }
+    return object;
+}
+
+CMemoryWriter* XMLToBinary(rapidxml::xml_node<char>* objectElement, CClass* expected)
+{
+    CObjectProperty property = MakeRootProperty(expected);
+    CMemoryWriter* writer = CMemoryWriter::CreateOnSharedBuffer();
+    property.XMLConverter(objectElement, *writer);
+    return writer;
+}
+
+CObject* ObjectFromBinary(const void* data, unsigned size, CClass* expected, CObjectReferencesMapper* mapper)
+{
+    CObjectProperty property = MakeRootProperty(expected);
+    CMemoryReader reader(data, size, false);
+    CObject* object = nullptr;
+    if (!property.Serialize(reader, &object, nullptr, mapper) || !object)
+    {
+        LogReflection("No object of class '%s' could be read", property.GetClass()->GetName().c_str());
+        return nullptr;
+    }
+    return object;
+}
+
+CObject* ObjectFromXML(std::string_view text, CClass* expected, const char* source)
+{
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    rapidxml::xml_document<char> document;
+    if (!ParseXMLDocument(document, buffer.data(), source))
+        return nullptr;
+    XMLNode* element = GetXMLObjectElement(document, true, source);
+    if (!element)
+        return nullptr;
+    std::unique_ptr<CMemoryWriter> writer(XMLToBinary(element, expected));
+    CObjectReferencesMapper mapper;
+    CObject* object = ObjectFromBinary(writer->GetData(), writer->GetSize(), expected, &mapper);
+    mapper.Resolve();
+    return object;
+}
+
+std::string BinaryToText(const void* data, unsigned size, CClass* expected)
+{
+    CObjectProperty property = MakeRootProperty(expected);
+    CMemoryReader reader(data, size, false);
+    FormattedString text;
+    property.TXTConverter(text, reader);
+    return text.GetText();
+}

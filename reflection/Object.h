@@ -12,6 +12,16 @@ class IFile;
 class IProperty;
 class CObjectReferencesMapper;
 
+// Placement-constructs a T; a class that is abstract in C++ falls back to its base's construct function.
+template <class T, class Base>
+void TConstructObject(void* memory)
+{
+    if constexpr (std::is_abstract_v<T>)
+        Base::ConstructObject(memory);
+    else
+        ::new (memory) T();
+}
+
 // Declares a reflected class inside its body: the static class getter (which registers the class on
 // first use), the construct function and the class pointer. Pair it with VESK_IMPLEMENT_CLASS in the
 // source. A class that declares properties adds `void InitClass(CPropertyBuilder& builder);`.
@@ -38,13 +48,7 @@ public:                                                                         
         return st_class;                                                                                \
     }                                                                                                   \
     static void InitClass##ThisClass(CClass*& out);                                                     \
-    static void ConstructObject(void* memory)                                                           \
-    {                                                                                                   \
-        if constexpr (std::is_abstract_v<ThisClass>)                                                    \
-            Super::ConstructObject(memory);                                                             \
-        else                                                                                            \
-            ::new (memory) ThisClass();                                                                 \
-    }                                                                                                   \
+    static void ConstructObject(void* memory) { TConstructObject<ThisClass, Super>(memory); }           \
                                                                                                         \
 private:                                                                                                \
     static CClass* st_class;                                                                            \

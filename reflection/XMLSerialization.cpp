@@ -12,6 +12,7 @@
 #include <rapidxml/rapidxml_print.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -120,10 +121,12 @@ CObject* ObjectFromBinary(const void* data, unsigned size, CClass* expected, COb
 
 CObject* ObjectFromXML(std::string_view text, CClass* expected, const char* source)
 {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
+    // Exactly the text and its terminator: the parser works in place.
+    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
+    std::memcpy(buffer.get(), text.data(), text.size());
+    buffer[text.size()] = 0;
     rapidxml::xml_document<char> document;
-    if (!ParseXMLDocument(document, buffer.data(), source))
+    if (!ParseXMLDocument(document, buffer.get(), source))
         return nullptr;
     XMLNode* element = GetXMLObjectElement(document, true, source);
     if (!element)
@@ -133,6 +136,13 @@ CObject* ObjectFromXML(std::string_view text, CClass* expected, const char* sour
     CObject* object = ObjectFromBinary(writer->GetData(), writer->GetSize(), expected, &mapper);
     mapper.Resolve();
     return object;
+}
+
+bool BinaryToXML(const void* data, unsigned size, CClass* expected, rapidxml::xml_node<char>* parent)
+{
+    CObjectProperty property = MakeRootProperty(expected);
+    CMemoryReader reader(data, size, false);
+    return property.XMLConverter(parent, reader);
 }
 
 std::string BinaryToText(const void* data, unsigned size, CClass* expected)

@@ -43,5 +43,9 @@ CObject* ObjectFromBinary(const void* data, unsigned size, CClass* expected, COb
 // malformed document or an object that cannot be made.
 CObject* ObjectFromXML(std::string_view text, CClass* expected, const char* source = "");
 
+// Appends the "object" element of an object payload to `parent` (an element of a document). False
+// when the payload is unreadable; what could be converted stays.
+bool BinaryToXML(const void* data, unsigned size, CClass* expected, rapidxml::xml_node<char>* parent);
+
 // The indented text dump of an object payload.
 std::string BinaryToText(const void* data, unsigned size, CClass* expected);

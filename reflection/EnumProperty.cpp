@@ -1,10 +1,12 @@
 #include "reflection/EnumProperty.h"
 
 #include "reflection/Enum.h"
+#include "reflection/Object.h"
 #include "reflection/Serialization_internal.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 using namespace ReflectionInternal;
 
@@ -86,6 +88,26 @@ bool CEnumProperty::Export(const void* member, std::string& text) const
     return true;
 }
 
+void CEnumProperty::LogUnknownOptions(const char* text) const
+{
+    // Older data holds numbers, which FromString reads as such.
+    if (CObject::s_CurObjSerializationVer < 3)
+        return;
+    std::string_view rest(text);
+    while (!rest.empty())
+    {
+        size_t comma = rest.find(',');
+        std::string_view piece = rest.substr(0, comma);
+        int value = 0;
+        if (!m_Enum->FindValue(CName::Find(piece), value))
+            LogReflection("'%.*s' is no option of '%s' (property '%s'), it is left out", int(piece.size()), piece.data(),
+                          m_Enum->GetName().c_str(), GetName().c_str());
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
 bool CEnumProperty::Import(void* member, const char* text) const
 {
     if (!m_Enum)
@@ -95,6 +117,7 @@ bool CEnumProperty::Import(void* member, const char* text) const
     if (IsBitSet())
     {
         SetValue(member, m_Enum->FromString(text));
+        LogUnknownOptions(text);
         return true;
     }
     int value = 0;

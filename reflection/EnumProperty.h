@@ -28,5 +28,7 @@ public:
     void SetValue(void* member, unsigned value) const;
 
 private:
+    void LogUnknownOptions(const char* text) const;
+
     CEnum* m_Enum;
 };

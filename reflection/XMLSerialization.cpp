@@ -11,6 +11,7 @@
 
 #include <rapidxml/rapidxml_print.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -56,11 +57,69 @@ std::string XMLToString(const rapidxml::xml_document<char>& document)
     return text;
 }
 
+namespace
+{
+// The parser recurses once per element level; a document nested this deep is refused before it can
+// exhaust the stack. Far beyond any real scene (a node tree level costs about three elements).
+constexpr int kMaxXMLDepth = 2000;
+
+// The deepest element nesting of the text, skipping comments, declarations and CDATA. Quoted
+// attribute values are stepped over so a ">" inside them does not end the tag.
+int MeasureNesting(const char* text)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        if (*p != '<')
+            continue;
+        const char* skipTo = nullptr;
+        if (std::strncmp(p, "<!--", 4) == 0)
+            skipTo = std::strstr(p + 4, "-->");
+        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+            skipTo = std::strstr(p + 9, "]]>");
+        else if (p[1] == '?' || p[1] == '!')
+            skipTo = std::strchr(p + 1, '>');
+        else if (p[1] == '/')
+        {
+            --depth;
+            skipTo = std::strchr(p + 1, '>');
+        }
+        else
+        {
+            // An opening tag: find its end, stepping over quoted values.
+            char quote = 0;
+            const char* q = p + 1;
+            for (; *q && (quote || *q != '>'); ++q)
+                if (quote ? *q == quote : (*q == '"' || *q == '\''))
+                    quote = quote ? 0 : *q;
+            if (!*q)
+                return deepest;
+            if (q[-1] != '/')
+                deepest = std::max(deepest, ++depth);
+            p = q;
+            continue;
+        }
+        if (!skipTo)
+            return deepest;
+        p = skipTo;
+    }
+    return deepest;
+}
+} // namespace
+
 bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const char* source)
 {
     document.clear();
     if (!text)
         return false;
+    int nesting = MeasureNesting(text);
+    if (nesting > kMaxXMLDepth)
+    {
+        LogReflection("XML error in '%s': elements nested %d levels deep (at most %d)", source ? source : "", nesting,
+                      kMaxXMLDepth);
+        return false;
+    }
     // The parser reports malformed text by throwing; nothing past this point throws.
     try
     {

@@ -151,3 +151,39 @@ TEST(Robustness, TruncatedAndBitFlippedDocuments)
     EXPECT_EQ(IFile::s_OpenedFiles, openFiles) << "every stream was closed";
     EXPECT_TRUE(CObject::s_ObjectsToDestroy.empty());
 }
+
+TEST(Robustness, DeepNestingIsCutNotOverflowed)
+{
+    CTestNodeBridge bridge;
+    CTestNode::GetStaticClass();
+
+    // Far deeper than the parser may recurse: refused before parsing.
+    std::string tower = "<serialization version=\"3\">";
+    for (int i = 0; i < 100000; ++i)
+        tower += "<a>";
+    {
+        CLogCapture log;
+        EXPECT_EQ(ObjectFromXML(tower, CTestNode::GetStaticClass(), "tower"), nullptr);
+        EXPECT_TRUE(log.HasReflectionLine("XML error in 'tower': elements nested 100001 levels deep (at most 2000)"));
+    }
+
+    // A node chain 300 levels deep parses, and loads down to the nesting limit.
+    std::string chain = "<serialization version=\"3\">";
+    for (int i = 1; i <= 300; ++i)
+        chain += "<object index=\"" + std::to_string(i) +
+                 "\" class=\"CTestNode\" template=\"\"><property name=\"Children\"><item>";
+    for (int i = 0; i < 300; ++i)
+        chain += "</item></property></object>";
+    chain += "</serialization>";
+    CLogCapture log;
+    auto* root = static_cast<CTestNode*>(ObjectFromXML(chain, CTestNode::GetStaticClass(), "chain"));
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (CTestNode* node = root; node; node = node->m_Children)
+        ++depth;
+    EXPECT_GT(depth, 150);
+    EXPECT_LT(depth, 300);
+    EXPECT_TRUE(log.HasReflectionLine("XML of 'CTestNode' nested deeper than 200 levels, skipped"));
+    root->Destroy();
+    CObject::ReleaseDestroyedObjects();
+}

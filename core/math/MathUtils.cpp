@@ -19,12 +19,10 @@ float MathUtils::CalcDistanceToSegment(const Vector3& p, const Vector3& a, const
 
 float MathUtils::DistanceBetweenAngles(float from, float to)
 {
-    float d = std::fmod(to - from, 360.0f);
+    float d = std::fmod(to - from, 360.0f); // (-360, 360)
     if (d < -180.0f)
         d += 360.0f;
-    else if (d >= 180.0f)
-        d -= 360.0f;
-    // Rounding in the additions above can land exactly on +180, which belongs to the other end.
+    // Not an else: the addition above can round up to exactly +180, which belongs to the other end.
     if (d >= 180.0f)
         d -= 360.0f;
     return d;

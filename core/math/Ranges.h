@@ -40,8 +40,8 @@ struct VectorRange
     Vector3 Max;
 };
 
-// Each control value ends in a 32-bit word that is not reflected; it keeps the stored size and is
-// otherwise unused.
+// Each control value ends in a 32-bit word that is not reflected: it keeps the structure at the
+// size the type registry and stored data use. Nothing in this library reads it.
 struct FloatControlVal
 {
     float Min = 0.0f;

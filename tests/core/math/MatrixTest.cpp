@@ -24,6 +24,8 @@ std::vector<Matrix> InvertibleMatrices()
         Matrix::MakeLookAt({4, 5, 6}, {0, 0, 0}, {0, 1, 0}),
         Matrix::MakeOrtho(0, 1024, 768, 0, -10, 10),
         Matrix::MakePerspective(60, 4.0f / 3.0f, 1, 100),
+        // No zero element: every cofactor term counts.
+        Matrix(4, 1, 0.3f, 1, 1, 5, 1, 0.2f, 2, 1, 6, 1, 0.5f, 2, 1, 7),
     };
 }
 

@@ -136,6 +136,9 @@ TEST(Triangulate, DegenerateInputFailsAndAddsNothing)
         {{0, 0}, {1, 1}},
         {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, // all on one line
         {{0, 0}, {1, 0}, {2, 0}},
+        // Self-intersecting: these fail only after some ears were already cut.
+        {{0, 0}, {2, 2}, {2, 0}, {0, 2}},
+        {{0, 0}, {3, 0}, {3, 3}, {1, -1}, {0, 3}},
     };
     for (const Contour& contour : cases)
     {

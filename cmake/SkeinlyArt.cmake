@@ -117,7 +117,7 @@ function(skeinly_add_textures)
         OUTPUT "${ARG_CONTACT_SHEET}"
         COMMAND "${SKEINLY_MONTAGE}" -font "${SKEINLY_SHEET_FONT}" -pointsize 12 -fill "#f4ead8"
                 -background "#3b3440" -bordercolor "#3b3440"
-                -geometry "256x192>+8+8" -tile 8x
+                -geometry "256x192>+8+8" -tile 8x -depth 8
                 ${sheet_args}
                 "${ARG_CONTACT_SHEET}"
         DEPENDS ${outputs}

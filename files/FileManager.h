@@ -109,4 +109,5 @@ private:
     std::string m_InitialDataDirectory;
 };
 
+// Created and deleted by the system (after GIO, before the resource manager); main thread only.
 extern CFileManager* GFileManager;

@@ -26,6 +26,7 @@ public:
     void OnCloseFile(IFile* file) override;
 
     bool IsOpen() const { return m_Archive != nullptr; }
+    bool IsCreatedForWriting() const { return m_CreatedForWriting; }
 
 private:
     struct SZipEntry : SEntry

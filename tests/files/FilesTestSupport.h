@@ -61,10 +61,12 @@ protected:
         if (dataHome)
             m_SavedDataHome = dataHome;
         ::setenv("XDG_DATA_HOME", Path("home").c_str(), 1);
+        m_OpenedFilesAtStart = IFile::s_OpenedFiles;
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(IFile::s_OpenedFiles, m_OpenedFilesAtStart) << "every stream handed out was deleted";
         if (m_HadDataHome)
             ::setenv("XDG_DATA_HOME", m_SavedDataHome.c_str(), 1);
         else
@@ -125,6 +127,7 @@ private:
     fs::path m_SavedCwd;
     std::string m_SavedDataHome;
     bool m_HadDataHome = false;
+    int m_OpenedFilesAtStart = 0;
 };
 
 // Text that compresses somewhat: words from a small vocabulary, picked by a fixed generator.

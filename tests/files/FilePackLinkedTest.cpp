@@ -14,7 +14,7 @@ using namespace FilesTest;
 
 namespace
 {
-struct PackFileSpec
+struct PackedFile
 {
     std::string m_Name;
     std::string m_Bytes;
@@ -68,7 +68,7 @@ std::vector<RawRecord> ParseDirectory(const std::string& bytes, size_t* dataStar
 class LinkedPackTest : public FilesFixture
 {
 protected:
-    std::string BuildPack(const std::string& path, const std::vector<PackFileSpec>& files)
+    std::string BuildPack(const std::string& path, const std::vector<PackedFile>& files)
     {
         CFilePackLinked pack;
         EXPECT_TRUE(pack.New(path));
@@ -78,7 +78,7 @@ protected:
         return ReadDisk(path);
     }
 
-    const std::vector<PackFileSpec> m_Files = {
+    const std::vector<PackedFile> m_Files = {
         {"data/scenes/Level_A1/Scene.CWorld", CompressibleText(5000, 1), true},
         {"data/sounds/pop.wav", CompressibleText(3000, 2), false},
         {"data/empty.txt", "", true},
@@ -312,7 +312,7 @@ TEST_F(LinkedPackTest, PackPathStoresTheDiskTreeUnderAPrefix)
 // damaged entry, always with a log line, and never reads outside the file.
 TEST_F(LinkedPackTest, DamagedPacksFailCleanly)
 {
-    const std::vector<PackFileSpec> files = {
+    const std::vector<PackedFile> files = {
         {"first.txt", CompressibleText(2000, 11), true},
         {"second.bin", CompressibleText(1500, 12), false},
         {"third.txt", CompressibleText(3000, 13), true},

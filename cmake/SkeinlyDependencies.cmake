@@ -7,6 +7,16 @@ find_path(SPARSEHASH_INCLUDE_DIR sparsehash/dense_hash_map REQUIRED)
 add_library(dep_sparsehash INTERFACE)
 target_include_directories(dep_sparsehash SYSTEM INTERFACE ${SPARSEHASH_INCLUDE_DIR})
 
+# libzip through pkg-config: Debian's CMake package config insists on its command-line tools.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+add_library(dep_libzip INTERFACE)
+target_link_libraries(dep_libzip INTERFACE PkgConfig::LIBZIP)
+
+# LZ4 block format for the linked packs.
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+add_library(dep_lz4 INTERFACE)
+target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
+
 if(SKEINLY_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

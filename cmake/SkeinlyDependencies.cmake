@@ -7,6 +7,14 @@ find_path(SPARSEHASH_INCLUDE_DIR sparsehash/dense_hash_map REQUIRED)
 add_library(dep_sparsehash INTERFACE)
 target_include_directories(dep_sparsehash SYSTEM INTERFACE ${SPARSEHASH_INCLUDE_DIR})
 
+# The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
+# vesk_app so that no other folder sees their headers.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(PNG REQUIRED)
+# The GL driver's library; the host resolves entry points through SDL and does not link it.
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+
 if(SKEINLY_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -144,7 +144,8 @@ public:
 
 // The null host. Nothing appears on screen and no sound device is opened; its events come from a queue
 // that the test or tool fills. With pixels it renders into an offscreen GL context (SDL's "offscreen"
-// video driver, no X server needed); without, or when that fails, it simply does not draw.
+// video driver, no X server needed) whose surface covers both the window and the pretend screen, so
+// set the display before creating the window; without pixels, or when that fails, it does not draw.
 class IHeadlessHost : public IHost
 {
 public:

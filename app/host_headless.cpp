@@ -1,5 +1,6 @@
 #include "app/host_internal.h"
 
+#include <algorithm>
 #include <deque>
 
 // The null host: a pretend window whose state tests can read, events from a queue, and optionally an
@@ -44,8 +45,11 @@ public:
         m_HasWindow = true;
         if (m_WantPixels)
         {
+            // An offscreen surface cannot grow later, so it is made big enough for the full screen too;
+            // the picture sits at its lower-left corner, where GL's window coordinates start.
             m_Offscreen = CreateSDLHostForDriver("offscreen");
-            HostRect surface = {0, 0, client.width, client.height};
+            HostRect surface = {0, 0, std::max(client.width, int(m_ScreenWidth)),
+                                std::max(client.height, int(m_ScreenHeight))};
             if (m_Offscreen->CreateWindow(surface) != EHostCreate::Ok)
             {
                 // Tests and tools still run their ticks; they just see nothing.
@@ -78,8 +82,6 @@ public:
         if (!m_HasWindow)
             return false;
         m_FullScreen = on;
-        if (on)
-            ResizeSurface(int(m_ScreenWidth), int(m_ScreenHeight));
         return true;
     }
 
@@ -88,8 +90,6 @@ public:
         if (!m_HasWindow)
             return;
         m_Client = client;
-        if (!m_FullScreen)
-            ResizeSurface(client.width, client.height);
     }
 
     void SwapBuffers() override
@@ -171,12 +171,6 @@ public:
     const std::string& GetMessageBoxText() const override { return m_MessageBox; }
 
 private:
-    void ResizeSurface(int width, int height)
-    {
-        if (m_Offscreen)
-            m_Offscreen->PlaceWindow({0, 0, width, height});
-    }
-
     bool m_WantPixels = false;
     EHostCreate m_FailNextCreate = EHostCreate::Ok;
     std::unique_ptr<IHost> m_Offscreen;

@@ -63,6 +63,11 @@ TEST_F(ExecutableTest, ShowsItsWindowKeepsASecondStartOutAndQuitsOnSigterm)
     ASSERT_TRUE(first.Start({SKEINLY_EXECUTABLE}, Environment(false), LogPath("first.log")));
     ASSERT_TRUE(first.WaitForLog("Window shown on the sdl host", kStartSeconds)) << first.Log();
     EXPECT_NE(first.Log().find("with an OpenGL context"), std::string::npos) << first.Log();
+    // With the art built beside the executable, the hand cursors are the pictures, not stand-ins.
+    if (fs::exists(fs::path(SKEINLY_EXECUTABLE).parent_path() / "data/textures/cursor_open.png"))
+    {
+        EXPECT_EQ(first.Log().find("using the system cursor"), std::string::npos) << first.Log();
+    }
 
     // A second start while the first runs leaves at once, without a window, and wakes the first.
     CChildProcess second;

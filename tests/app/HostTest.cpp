@@ -218,6 +218,7 @@ TEST(Host, HeadlessOffscreenClearsAndReadsBack)
     HeadlessHostOptions options;
     options.pixels = true;
     auto host = CreateHeadlessHost(options);
+    host->SetDisplay(320, 240, {0, 0, 320, 240}, {});
     ASSERT_EQ(host->CreateWindow({0, 0, 64, 48}), EHostCreate::Ok);
     ASSERT_TRUE(host->HasPixels()) << "the offscreen GL context did not come up";
 
@@ -236,6 +237,18 @@ TEST(Host, HeadlessOffscreenClearsAndReadsBack)
     EXPECT_NEAR(pixel[0], 51, 1);
     EXPECT_NEAR(pixel[1], 102, 1);
     EXPECT_NEAR(pixel[2], 153, 1);
+
+    // Full screen: the far corner of the pretend screen has pixels as well (a surface that stayed at the
+    // window size would leave this read untouched).
+    ASSERT_TRUE(host->SetFullScreen(true));
+    clearColor(0.6f, 0.2f, 0.4f, 1.0f);
+    clear(kColorBufferBit);
+    finish();
+    uint8_t corner[4] = {7, 7, 7, 7};
+    readPixels(319, 239, 1, 1, kRGBA, kUnsignedByte, corner);
+    EXPECT_NEAR(corner[0], 153, 1);
+    EXPECT_NEAR(corner[1], 51, 1);
+    EXPECT_NEAR(corner[2], 102, 1);
 
     host->SwapBuffers();
     EXPECT_EQ(host->GetSwapCount(), 1u);

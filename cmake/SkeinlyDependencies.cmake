@@ -17,6 +17,14 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 add_library(dep_lz4 INTERFACE)
 target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
 
+# The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
+# vesk_app so that no other folder sees their headers.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(PNG REQUIRED)
+# The GL driver's library; the host resolves entry points through SDL and does not link it.
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+
 if(SKEINLY_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

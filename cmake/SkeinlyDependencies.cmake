@@ -12,6 +12,24 @@ find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
 add_library(dep_rapidxml INTERFACE)
 target_include_directories(dep_rapidxml SYSTEM INTERFACE ${RAPIDXML_INCLUDE_DIR})
 
+# libzip through pkg-config: Debian's CMake package config insists on its command-line tools.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+add_library(dep_libzip INTERFACE)
+target_link_libraries(dep_libzip INTERFACE PkgConfig::LIBZIP)
+
+# LZ4 block format for the linked packs.
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+add_library(dep_lz4 INTERFACE)
+target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
+
+# The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
+# vesk_app so that no other folder sees their headers.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(PNG REQUIRED)
+# The GL driver's library; the host resolves entry points through SDL and does not link it.
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+
 if(SKEINLY_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

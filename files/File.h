@@ -29,6 +29,7 @@ public:
         FF_MemoryBased = 0x8,
         FF_Compressed = 0x10,
         FF_XML = 0x40,
+        FF_MappedPack = 0x80, // the mapped stream under a linked pack
     };
 
     explicit IFile(unsigned flags);

@@ -11,7 +11,7 @@ packages=(
   libzip-dev zlib1g-dev liblz4-dev
   libpnglite-dev libpng-dev
   librapidxml-dev libsparsehash-dev
-  librsvg2-bin
+  librsvg2-bin imagemagick fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri evilwm
 )

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,43 @@ bool CPlatformIO::RemoveDirectoryA(const char* path)
     return path && ::rmdir(path) == 0;
 }
 
+bool CPlatformIO::ReplaceFileA(const char* from, const char* to)
+{
+    return from && to && ::rename(from, to) == 0;
+}
+
+bool CPlatformIO::ListDirectory(const char* path, std::vector<DirEntry>& out)
+{
+    out.clear();
+    if (!path)
+        return false;
+    DIR* dir = ::opendir(*path ? path : ".");
+    if (!dir)
+        return false;
+    std::string prefix = *path ? std::string(path) : std::string(".");
+    if (prefix.back() != '/')
+        prefix += '/';
+    while (struct dirent* item = ::readdir(dir))
+    {
+        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+            continue;
+        DirEntry entry;
+        entry.m_Name = item->d_name;
+        std::string full = prefix + entry.m_Name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0)
+            continue;
+        entry.m_IsLink = S_ISLNK(st.st_mode);
+        if (entry.m_IsLink)
+            entry.m_IsDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        else
+            entry.m_IsDirectory = S_ISDIR(st.st_mode);
+        out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
 bool CPlatformIO::CreatePath(const char* path)
 {
     if (!path || !*path)
@@ -146,4 +184,28 @@ std::string CPlatformIO::GetDocumentsPath()
     std::string folder = base + "/Quillforge/Skeinly";
     CreatePath(folder.c_str());
     return folder;
+}
+
+std::string CPlatformIO::GetExecutableDirectory()
+{
+    std::string target(256, '\0');
+    for (;;)
+    {
+        ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (length < 0)
+            return std::string();
+        // readlink does not say whether it cut the text: retry with more room until it fits.
+        if (size_t(length) < target.size())
+        {
+            target.resize(size_t(length));
+            break;
+        }
+        if (target.size() >= 65536)
+            return std::string();
+        target.resize(target.size() * 2);
+    }
+    size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : target.substr(0, slash);
 }

@@ -1,0 +1,34 @@
+#pragma once
+#include "app/app_internal.h"
+#include "app/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pieces shared by the host implementations (and their tests); not for other folders.
+
+// The SDL host on a given video driver ("offscreen" for the headless host's pixels; null for the
+// default). The headless host uses it only for its window and GL context, never for events.
+std::unique_ptr<IHost> CreateSDLHostForDriver(const char* driver);
+
+// Set by the signal handlers of InstallHostSignalHandlers; each call reports and clears one flag.
+bool TakeHostQuitSignal();
+bool TakeHostRaiseSignal();
+
+// A cursor picture: premultiplied RGBA rows, top row first, and its hot spot.
+struct CursorImage
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// The cursor pictures are drawn at 44 x 53 with the hot spot at (20, 25); a picture of another size gets
+// the hot spot scaled to match. False (with the reason in `error`) when the file is missing or not a PNG.
+bool LoadCursorImage(const std::string& path, CursorImage& image, std::string& error);
+
+// The code points of a UTF-8 text; a malformed sequence yields one U+FFFD and decoding goes on.
+std::vector<uint32_t> DecodeUTF8(const char* text);

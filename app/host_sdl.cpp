@@ -1,0 +1,520 @@
+#include "app/host_internal.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+
+// The desktop host on SDL2: one window with one OpenGL context, SDL's events turned into host events.
+
+namespace
+{
+// SDL's video state is process-wide; two hosts driving it at once would tear each other's window down.
+std::atomic<bool> s_VideoOwned{false};
+
+struct CursorSource
+{
+    EHostCursor cursor;
+    const char* texture;
+    SDL_SystemCursor fallback;
+};
+
+// The hand pictures come from the data tree; without them the system offers the nearest shapes.
+const CursorSource kCursorSources[] = {
+    {EHostCursor::OpenHand, "cursor_open", SDL_SYSTEM_CURSOR_ARROW},
+    {EHostCursor::Grab, "cursor_grab", SDL_SYSTEM_CURSOR_SIZEALL},
+    {EHostCursor::Point, "cursor_point", SDL_SYSTEM_CURSOR_HAND},
+};
+
+EHostKey MapKey(SDL_Keycode key)
+{
+    switch (key)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return HK_Return;
+    case SDLK_ESCAPE:
+        return HK_Escape;
+    case SDLK_F4:
+        return HK_F4;
+    case SDLK_BACKSPACE:
+        return HK_Backspace;
+    case SDLK_TAB:
+        return HK_Tab;
+    default:
+        return HK_Other;
+    }
+}
+
+// Keys that type a control character of their own; SDL reports no text for them.
+unsigned ControlCharacter(EHostKey key)
+{
+    switch (key)
+    {
+    case HK_Escape:
+        return 27;
+    case HK_Return:
+        return 13;
+    case HK_Backspace:
+        return 8;
+    case HK_Tab:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+class CSDLHost final : public IHost
+{
+public:
+    explicit CSDLHost(const char* driver) : m_Driver(driver ? driver : "") {}
+
+    ~CSDLHost() override
+    {
+        DestroyWindow();
+        if (m_VideoUp)
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            s_VideoOwned.store(false);
+        }
+    }
+
+    const char* GetName() const override { return m_Driver.empty() ? "sdl" : "sdl-offscreen"; }
+
+    bool GetScreenSize(unsigned& width, unsigned& height) override
+    {
+        SDL_Rect bounds;
+        if (!EnsureVideo() || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            return false;
+        width = unsigned(bounds.w);
+        height = unsigned(bounds.h);
+        return true;
+    }
+
+    bool GetWorkArea(HostRect& area) override
+    {
+        SDL_Rect bounds;
+        if (!EnsureVideo() || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            return false;
+        area = {bounds.x, bounds.y, bounds.w, bounds.h};
+        return true;
+    }
+
+    HostFrame GetWindowFrame() override
+    {
+        HostFrame frame;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (m_Window && SDL_GetWindowBordersSize(m_Window, &top, &left, &bottom, &right) == 0)
+            frame = {left, top, right, bottom};
+        return frame;
+    }
+
+    EHostCreate CreateWindow(const HostRect& client) override
+    {
+        if (!EnsureVideo())
+            return EHostCreate::NoVideo;
+        DestroyWindow();
+
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        // The renderer speaks fixed-function GL 1.x.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+        m_Window = SDL_CreateWindow("", client.x, client.y, client.width, client.height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!m_Window)
+        {
+            AppLog("Host: cannot create a %d x %d window: %s", client.width, client.height, SDL_GetError());
+            return EHostCreate::NoWindow;
+        }
+        m_Context = SDL_GL_CreateContext(m_Window);
+        if (!m_Context)
+        {
+            AppLog("Host: no OpenGL context: %s", SDL_GetError());
+            DestroyWindow();
+            return EHostCreate::NoPixelFormat;
+        }
+        if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
+        {
+            AppLog("Host: cannot make the OpenGL context current: %s", SDL_GetError());
+            DestroyWindow();
+            return EHostCreate::CannotSetFormat;
+        }
+        static bool s_ToldSwapInterval = false;
+        if (SDL_GL_SetSwapInterval(1) != 0 && !s_ToldSwapInterval)
+        {
+            // Normal under Xvfb and llvmpipe: the main loop's own schedule paces the frames.
+            s_ToldSwapInterval = true;
+            AppLog("Host: no vertical retrace sync (%s); frames are paced by the main loop", SDL_GetError());
+        }
+        m_WindowID = SDL_GetWindowID(m_Window);
+        if (m_Driver.empty())
+            LoadCursors();
+        AppLog("Host: %s window %d x %d with an OpenGL context", SDL_GetCurrentVideoDriver(), client.width,
+               client.height);
+        return EHostCreate::Ok;
+    }
+
+    void DestroyWindow() override
+    {
+        for (SDL_Cursor*& cursor : m_Cursors)
+        {
+            if (cursor)
+                SDL_FreeCursor(cursor);
+            cursor = nullptr;
+        }
+        if (m_Context)
+        {
+            SDL_GL_MakeCurrent(m_Window, nullptr);
+            SDL_GL_DeleteContext(m_Context);
+            m_Context = nullptr;
+        }
+        if (m_Window)
+        {
+            SDL_DestroyWindow(m_Window);
+            m_Window = nullptr;
+            m_WindowID = 0;
+        }
+    }
+
+    bool HasWindow() const override { return m_Window != nullptr; }
+
+    void SetTitle(const std::string& title) override
+    {
+        if (m_Window)
+            SDL_SetWindowTitle(m_Window, title.c_str());
+    }
+
+    void ShowWindow() override
+    {
+        if (m_Window)
+            SDL_ShowWindow(m_Window);
+    }
+
+    void RaiseWindow() override
+    {
+        if (m_Window)
+            SDL_RaiseWindow(m_Window);
+    }
+
+    void MinimizeWindow() override
+    {
+        if (m_Window)
+            SDL_MinimizeWindow(m_Window);
+    }
+
+    void RestoreWindow() override
+    {
+        if (m_Window)
+            SDL_RestoreWindow(m_Window);
+    }
+
+    bool SetFullScreen(bool on) override
+    {
+        if (!m_Window)
+            return false;
+        if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        {
+            AppLog("Host: cannot %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    void PlaceWindow(const HostRect& client) override
+    {
+        if (!m_Window)
+            return;
+        SDL_SetWindowSize(m_Window, client.width, client.height);
+        SDL_SetWindowPosition(m_Window, client.x, client.y);
+    }
+
+    HostRect GetClientRect() override
+    {
+        HostRect rect;
+        if (m_Window)
+        {
+            SDL_GetWindowPosition(m_Window, &rect.x, &rect.y);
+            SDL_GetWindowSize(m_Window, &rect.width, &rect.height);
+        }
+        return rect;
+    }
+
+    void SwapBuffers() override
+    {
+        if (m_Window && m_Context)
+            SDL_GL_SwapWindow(m_Window);
+    }
+
+    void* GetProcAddress(const char* name) override
+    {
+        return m_Context && name ? SDL_GL_GetProcAddress(name) : nullptr;
+    }
+
+    void SetCursor(EHostCursor cursor) override
+    {
+        SDL_Cursor* shape = m_Cursors[int(cursor)];
+        if (shape)
+            SDL_SetCursor(shape);
+    }
+
+    void CaptureMouse(bool capture) override
+    {
+        // Fails without keyboard focus (e.g. no window manager); the click still works inside the window.
+        if (m_Window)
+            SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    }
+
+    HostPoint GetMousePosition() override
+    {
+        HostPoint point;
+        if (!m_Window)
+            return point;
+        int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+        SDL_GetGlobalMouseState(&globalX, &globalY);
+        SDL_GetWindowPosition(m_Window, &windowX, &windowY);
+        point.x = globalX - windowX;
+        point.y = globalY - windowY;
+        return point;
+    }
+
+    bool PollEvent(HostEvent& event) override
+    {
+        for (;;)
+        {
+            if (!m_Pending.empty())
+            {
+                event = m_Pending.front();
+                m_Pending.pop_front();
+                return true;
+            }
+            if (TakeHostQuitSignal())
+            {
+                event = HostEvent();
+                event.type = EHostEvent::Quit;
+                return true;
+            }
+            if (TakeHostRaiseSignal())
+            {
+                event = HostEvent();
+                event.type = EHostEvent::RaiseRequest;
+                return true;
+            }
+            SDL_Event sdl;
+            if (!m_VideoUp || !SDL_PollEvent(&sdl))
+                return false;
+            Translate(sdl);
+        }
+    }
+
+    void PostQuit() override
+    {
+        if (m_VideoUp)
+        {
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            if (SDL_PushEvent(&quit) == 1)
+                return;
+        }
+        HostEvent event;
+        event.type = EHostEvent::Quit;
+        m_Pending.push_back(event);
+    }
+
+    void ShowMessageBox(const char* title, const char* text) override
+    {
+        AppLog("%s: %s", title, text);
+        if (!m_Driver.empty())
+            return;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, m_Window) != 0)
+            AppLog("Host: no message box could be shown (%s)", SDL_GetError());
+    }
+
+private:
+    bool EnsureVideo()
+    {
+        if (m_VideoUp)
+            return true;
+        if (m_VideoFailed)
+            return false;
+        m_VideoFailed = true;
+        if (s_VideoOwned.exchange(true))
+        {
+            AppLog("Host: another host already drives the video system");
+            return false;
+        }
+        // Quit signals are ours (InstallHostSignalHandlers); full-screen focus loss is handled by the shell.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (!m_Driver.empty())
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, m_Driver.c_str(), SDL_HINT_OVERRIDE);
+        int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (!m_Driver.empty())
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (result != 0)
+        {
+            AppLog("Host: no video (%s)", SDL_GetError());
+            s_VideoOwned.store(false);
+            return false;
+        }
+        m_VideoFailed = false;
+        m_VideoUp = true;
+        return true;
+    }
+
+    void LoadCursors()
+    {
+        m_Cursors[int(EHostCursor::Arrow)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        char* base = SDL_GetBasePath();
+        std::string folder = std::string(base ? base : "./") + "data/textures/";
+        SDL_free(base);
+        for (const CursorSource& source : kCursorSources)
+        {
+            std::string path = folder + source.texture + ".png";
+            CursorImage image;
+            std::string error;
+            SDL_Cursor* cursor = nullptr;
+            if (LoadCursorImage(path, image, error))
+            {
+                SDL_Surface* surface =
+                    SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), int(image.width), int(image.height), 32,
+                                                       int(image.width * 4), SDL_PIXELFORMAT_RGBA32);
+                if (surface)
+                {
+                    cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+                    SDL_FreeSurface(surface);
+                }
+                if (!cursor)
+                    AppLog("Cursor %s: %s (%s); using the system cursor", source.texture, path.c_str(), SDL_GetError());
+            }
+            else
+                AppLog("Cursor %s: %s: %s; using the system cursor", source.texture, path.c_str(), error.c_str());
+            if (!cursor)
+                cursor = SDL_CreateSystemCursor(source.fallback);
+            m_Cursors[int(source.cursor)] = cursor;
+        }
+    }
+
+    void Push(EHostEvent type)
+    {
+        HostEvent event;
+        event.type = type;
+        m_Pending.push_back(event);
+    }
+
+    void PushPointer(EHostEvent type, int x, int y)
+    {
+        HostEvent event;
+        event.type = type;
+        event.x = x;
+        event.y = y;
+        m_Pending.push_back(event);
+    }
+
+    void Translate(const SDL_Event& sdl)
+    {
+        switch (sdl.type)
+        {
+        case SDL_QUIT:
+            Push(EHostEvent::Quit);
+            break;
+        case SDL_WINDOWEVENT:
+            if (sdl.window.windowID != m_WindowID)
+                break;
+            if (sdl.window.event == SDL_WINDOWEVENT_CLOSE)
+                Push(EHostEvent::Quit);
+            else if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            {
+                HostEvent event;
+                event.type = EHostEvent::Activate;
+                event.active = sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                m_Pending.push_back(event);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        {
+            HostEvent event;
+            event.type = sdl.type == SDL_KEYDOWN ? EHostEvent::KeyDown : EHostEvent::KeyUp;
+            event.code = MapKey(sdl.key.keysym.sym);
+            event.alt = (sdl.key.keysym.mod & KMOD_ALT) != 0;
+            event.repeat = sdl.key.repeat != 0;
+            m_Pending.push_back(event);
+            // With Alt held a key is a system key: it types nothing.
+            unsigned character = ControlCharacter(EHostKey(event.code));
+            if (event.type == EHostEvent::KeyDown && character && !event.alt)
+            {
+                HostEvent typed;
+                typed.type = EHostEvent::Char;
+                typed.code = character;
+                m_Pending.push_back(typed);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (SDL_GetModState() & KMOD_ALT)
+                break;
+            for (uint32_t code : DecodeUTF8(sdl.text.text))
+            {
+                HostEvent typed;
+                typed.type = EHostEvent::Char;
+                typed.code = code;
+                m_Pending.push_back(typed);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (sdl.motion.windowID != m_WindowID)
+                break;
+            PushPointer(EHostEvent::MouseMove, sdl.motion.x, sdl.motion.y);
+            m_LastMove = {sdl.motion.x, sdl.motion.y};
+            m_HasMove = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (sdl.button.button != SDL_BUTTON_LEFT || sdl.button.windowID != m_WindowID)
+                break;
+            // Presses carry the position of the last move; make sure that move was seen.
+            if (!m_HasMove || m_LastMove.x != sdl.button.x || m_LastMove.y != sdl.button.y)
+            {
+                PushPointer(EHostEvent::MouseMove, sdl.button.x, sdl.button.y);
+                m_LastMove = {sdl.button.x, sdl.button.y};
+                m_HasMove = true;
+            }
+            PushPointer(sdl.type == SDL_MOUSEBUTTONDOWN ? EHostEvent::ButtonDown : EHostEvent::ButtonUp,
+                        sdl.button.x, sdl.button.y);
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::string m_Driver;
+    bool m_VideoUp = false;
+    bool m_VideoFailed = false;
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    Uint32 m_WindowID = 0;
+    SDL_Cursor* m_Cursors[4] = {};
+    std::deque<HostEvent> m_Pending;
+    HostPoint m_LastMove;
+    bool m_HasMove = false;
+};
+}
+
+std::unique_ptr<IHost> CreateSDLHostForDriver(const char* driver)
+{
+    return std::make_unique<CSDLHost>(driver);
+}
+
+std::unique_ptr<IHost> CreateSDLHost()
+{
+    return CreateSDLHostForDriver(nullptr);
+}

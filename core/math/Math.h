@@ -1,0 +1,18 @@
+#pragma once
+// Everything of the math library in one include, for code that uses much of it.
+#include "core/math/AlignedMemory.h"
+#include "core/math/AxisAlignedBox.h"
+#include "core/math/CatmullRomCurve.h"
+#include "core/math/Color.h"
+#include "core/math/CurveWalker.h"
+#include "core/math/Line.h"
+#include "core/math/MathUtils.h"
+#include "core/math/Matrix.h"
+#include "core/math/Plane.h"
+#include "core/math/Ranges.h"
+#include "core/math/Rect.h"
+#include "core/math/TexCoord.h"
+#include "core/math/Triangulate.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/math/ViewFrustum.h"

@@ -1,0 +1,236 @@
+#include "app/AppWindow.h"
+#include "app/Configuration.h"
+#include "tests/app/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <poll.h>
+
+namespace fs = std::filesystem;
+
+// Full screen only takes effect under a window manager. This test brings up its own X server with
+// evilwm on it (so no other test's windows are managed), and drives the real SDL host through the
+// window's mode switch. Without Xvfb or evilwm it skips.
+
+namespace
+{
+std::string FindProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::string();
+}
+
+bool WaitUntil(const std::function<bool()>& done, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+class CCountingClient : public IAppWindowClient
+{
+public:
+    void OnTick() override {}
+    void RaiseInputEvent(const InputEvent&) override {}
+    void SetMousePosition(const Vector3& position) override { m_Mouse = position; }
+    Vector3 GetMousePosition() const override { return m_Mouse; }
+    void SendGlobalMessage(const std::string& message, unsigned) override
+    {
+        m_ModeChanges += message == "DisplayModeHasChanged";
+    }
+    void OnActivate(bool) override {}
+
+    Vector3 m_Mouse;
+    int m_ModeChanges = 0;
+};
+
+class CLastLayout : public IViewportListener
+{
+public:
+    void OnDisplayLayout(const DisplayLayout& layout) override { m_Layout = layout; }
+    DisplayLayout m_Layout;
+};
+
+class FullScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Root = fs::path(testing::TempDir()) / "skeinly_fullscreen";
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root);
+        if (const char* display = std::getenv("DISPLAY"))
+            m_SavedDisplay = display;
+    }
+
+    void TearDown() override
+    {
+        delete GConfig;
+        GConfig = nullptr;
+        if (m_SavedDisplay)
+            ::setenv("DISPLAY", m_SavedDisplay->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+        fs::remove_all(m_Root);
+    }
+
+    // An X server on a free display with evilwm; the empty string when either cannot run here.
+    std::string StartDisplay(std::string& why)
+    {
+        std::string xvfb = FindProgram("Xvfb");
+        std::string evilwm = FindProgram("evilwm");
+        if (xvfb.empty() || evilwm.empty())
+        {
+            why = "Xvfb or evilwm is not installed";
+            return std::string();
+        }
+        int fds[2];
+        if (::pipe(fds) != 0)
+        {
+            why = "no pipe";
+            return std::string();
+        }
+        // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+        bool started = m_Server.Start({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                       "-nolisten", "tcp"},
+                                      {}, (m_Root / "xvfb.log").string(), fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd ready = {fds[0], POLLIN, 0};
+        while (started && ::poll(&ready, 1, 60000) > 0)
+        {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty())
+        {
+            why = "Xvfb did not start: " + m_Server.Log();
+            return std::string();
+        }
+        std::string display = ":" + number;
+        if (!m_WindowManager.Start({evilwm, "-fn", "fixed"}, {{"DISPLAY", display}}, (m_Root / "evilwm.log").string()))
+        {
+            why = "evilwm did not start";
+            return std::string();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!m_WindowManager.IsRunning())
+        {
+            why = "evilwm exited: " + m_WindowManager.Log();
+            return std::string();
+        }
+        return display;
+    }
+
+    fs::path m_Root;
+    std::optional<std::string> m_SavedDisplay;
+    CChildProcess m_Server;
+    CChildProcess m_WindowManager;
+};
+
+bool SameRect(const HostRect& a, const HostRect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+}
+
+TEST_F(FullScreenTest, MessageAndAltEnterSwitchTheRealWindow)
+{
+    std::string why;
+    std::string display = StartDisplay(why);
+    if (display.empty())
+        GTEST_SKIP() << why;
+    ::setenv("DISPLAY", display.c_str(), 1);
+
+    GConfig = new CConfiguration;
+    GConfig->m_FullScreen = false;
+    {
+        std::unique_ptr<IHost> host = CreateSDLHost();
+        CAppWindow window(*host);
+        CCountingClient client;
+        CLastLayout viewports;
+        window.SetClient(&client);
+        window.SetViewportListener(&viewports);
+        window.ComputeWindowSize();
+        ASSERT_EQ(window.GetScreenWidth(), 1280u);
+        ASSERT_EQ(window.GetScreenHeight(), 1024u);
+        ASSERT_TRUE(window.CreateAppWindow());
+        window.Initialize();
+        window.SwitchWindowMode(false);
+
+        // The window manager announces itself by framing the window.
+        bool framed = WaitUntil(
+            [&] {
+                window.PumpMessages();
+                HostFrame frame = host->GetWindowFrame();
+                return frame.left > 0 || frame.top > 0;
+            },
+            60.0);
+        if (!framed)
+            GTEST_SKIP() << "the window manager did not take the window";
+        int changes = client.m_ModeChanges;
+
+        window.OnGlobalMessage("SwitchWindowFullscreen", 0);
+        const HostRect screen = {0, 0, 1280, 1024};
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window.PumpMessages();
+                return SameRect(host->GetClientRect(), screen);
+            },
+            60.0))
+            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(window.IsFullScreen());
+        EXPECT_TRUE(GConfig->m_FullScreen);
+        EXPECT_EQ(client.m_ModeChanges, changes + 1);
+        EXPECT_TRUE(viewports.m_Layout.fullScreen);
+        EXPECT_EQ(viewports.m_Layout.viewY, 32);
+        EXPECT_EQ(viewports.m_Layout.viewWidth, 1280u);
+        EXPECT_EQ(viewports.m_Layout.viewHeight, 960u);
+
+        HostEvent key;
+        key.code = HK_Return;
+        key.alt = true;
+        key.type = EHostEvent::KeyDown;
+        window.HandleEvent(key);
+        key.type = EHostEvent::KeyUp;
+        window.HandleEvent(key);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window.PumpMessages();
+                HostRect client = host->GetClientRect();
+                return client.width == 1024 && client.height == 768;
+            },
+            60.0))
+            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_FALSE(window.IsFullScreen());
+        EXPECT_FALSE(GConfig->m_FullScreen);
+        EXPECT_EQ(client.m_ModeChanges, changes + 2);
+        EXPECT_FALSE(viewports.m_Layout.fullScreen);
+        EXPECT_EQ(viewports.m_Layout.viewWidth, 1024u);
+        EXPECT_TRUE(window.IsActive()) << "switching must not read as leaving the application";
+        window.SetClient(nullptr);
+    }
+}

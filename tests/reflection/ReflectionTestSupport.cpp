@@ -3,6 +3,7 @@
 #include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
+#include "reflection/EngineTypes.h"
 #include "reflection/Enum.h"
 #include "reflection/RTTISystem.h"
 
@@ -33,6 +34,8 @@ public:
         GError = new IErrorSystem;
         IErrorSystem::s_BreakOnAssert = false;
         GRTTI = new CRTTISystem;
+        // As the system does at start-up, before any class is used.
+        RegisterEngineStructures();
     }
 
     void TearDown() override
@@ -411,7 +414,9 @@ void ExpectSameThing(const CTestThing& expected, const CTestThing& actual)
     for (size_t i = 0; i < actual.m_Refs.size(); ++i)
         EXPECT_EQ(where(actual, actual.m_Refs[i]), where(expected, expected.m_Refs[i]));
     if (actual.m_Child && expected.m_Child)
+    {
         EXPECT_EQ(where(actual, actual.m_Child->m_Peer), where(expected, expected.m_Child->m_Peer));
+    }
 }
 
 std::vector<unsigned char> WriteRecords(CObject* object, CObject* defaults)

@@ -19,8 +19,13 @@ CClass::~CClass()
 
 void CClass::ConstructObject(CObject* memory) const
 {
-    if (m_Construct && memory)
-        m_Construct(memory);
+    if (!m_Construct || !memory)
+        return;
+    // Memory that already carries an object header (made without construction) keeps its class,
+    // flags and index through the constructor.
+    CObject::KeepHeaderForConstruction(memory);
+    m_Construct(memory);
+    CObject::KeepHeaderForConstruction(nullptr);
 }
 
 void CClass::Initialize(CClass* base)

@@ -34,6 +34,7 @@ public:
     CClass* GetBase() const { return static_cast<CClass*>(m_Base); }
     CObject* GetDefaultObject() const { return m_DefaultObject; }
     InitClassFn GetInitClass() const { return m_InitClass; }
+    bool HasConstructFunction() const { return m_Construct != nullptr; }
 
     // The group editors show the class in; empty unless assigned.
     const CName& GetCategory() const { return m_Category; }

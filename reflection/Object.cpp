@@ -89,12 +89,14 @@ CObject* CObject::Allocate(CClass* cls, unsigned flags, unsigned index, bool con
     if (!memory)
         return nullptr;
     s_Pending = {flags, cls, index};
-    if (construct)
+    if (construct && cls->HasConstructFunction())
         cls->ConstructObject(static_cast<CObject*>(memory));
-    // Without a construct function (or when asked not to construct) the memory still gets a valid
-    // object header, so it can be released.
-    if (s_Pending.cls)
+    else
+    {
+        // Unconstructed memory still gets a valid object header, so it can be constructed later
+        // (CClass::ConstructObject keeps the header) or released.
         ::new (memory) CObject();
+    }
     s_Pending = SPendingHeader();
     return static_cast<CObject*>(memory);
 }
@@ -127,6 +129,14 @@ CObject* CObject::CreateObject(const std::string& className)
         return nullptr;
     }
     return CreateObjectStatic(cls, nullptr, 0, true);
+}
+
+void CObject::KeepHeaderForConstruction(CObject* memory)
+{
+    if (!memory)
+        s_Pending = SPendingHeader();
+    else if (!s_Pending.cls)
+        s_Pending = {memory->m_Flags, memory->m_Class, memory->m_Index};
 }
 
 CObject* CObject::CreateDefaultObject(CClass* cls)

@@ -126,6 +126,9 @@ public:
     }
     // Used by CClass::Initialize.
     static CObject* CreateDefaultObject(CClass* cls);
+    // Used by CClass::ConstructObject: the header the constructor takes over when none is pending
+    // (null clears what is left pending).
+    static void KeepHeaderForConstruction(CObject* memory);
 
     // Immediate destruction: OnRelease (not for default objects), the index back to the free list,
     // the destructor, the memory.

@@ -42,6 +42,14 @@ void CRTTISystem::RegisterField(IField* field)
 {
     if (!field)
         return;
+    if (!field->GetName())
+    {
+        // The empty name is the map's empty key; such a field is kept (owned) but cannot be found.
+        if (GLog)
+            GLog->Log(LOG_General, "A field without a name cannot be registered");
+        m_Replaced.push_back(field);
+        return;
+    }
     auto found = m_Fields.find(field->GetName());
     if (found == m_Fields.end())
     {

@@ -66,7 +66,9 @@ void CStruct::AddProperty(IProperty* property)
         return;
     property->SetOwner(this);
     m_Properties.push_back(property);
-    m_PropertyMap[property->GetName()] = property;
+    // The empty name is the map's empty key: such a property is listed but cannot be looked up.
+    if (property->GetName())
+        m_PropertyMap[property->GetName()] = property;
     ++s_PropertyStamp;
 }
 

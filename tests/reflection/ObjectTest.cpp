@@ -45,6 +45,23 @@ TEST_F(ObjectTest, CreationSetsClassFlagsAndFreshIndices)
         object->Destroy();
 }
 
+TEST_F(ObjectTest, ConstructionCanFollowAllocation)
+{
+    CClass* cls = CTestThing::GetStaticClass();
+    CObject* raw = CObject::CreateObjectStatic(cls, nullptr, 0x20, false);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->GetClass(), cls);
+    unsigned index = raw->GetIndex();
+    EXPECT_NE(index, 0u);
+    cls->ConstructObject(raw);
+    auto* thing = static_cast<CTestThing*>(raw);
+    EXPECT_EQ(thing->m_String, "default");
+    EXPECT_EQ(thing->GetClass(), cls) << "construction keeps the header";
+    EXPECT_EQ(thing->GetIndex(), index);
+    EXPECT_EQ(thing->GetFlags(), 0x20u);
+    thing->Destroy();
+}
+
 TEST_F(ObjectTest, ReleasedIndexIsReusedFirst)
 {
     CObject* first = CObject::CreateObject<CTestItem>();

@@ -260,3 +260,20 @@ TEST(Registry, TypeNamesOfMemberTypes)
     EXPECT_EQ(TTypeName<long double>::Get(), "<undefined>");
     EXPECT_NE(GRTTI->FindVectorAccessor("STestPoint"), nullptr);
 }
+
+// Regression: the empty name is the hash maps' empty key; entering it corrupted the tables.
+TEST(Registry, EmptyNamesAreNeverMapKeys)
+{
+    CLogCapture log;
+    auto* nameless = new CStruct("", 4, nullptr);
+    EXPECT_NE(std::find(log.General().begin(), log.General().end(), "A field without a name cannot be registered"),
+              log.General().end());
+    EXPECT_EQ(GRTTI->FindField(CName()), nullptr);
+
+    CStructBuilder builder("SScratchNames", nullptr, 8);
+    IProperty* unnamed = builder.add(0u, "", "Int32");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(builder.GetStruct()->GetLocalProperties().size(), 1u);
+    EXPECT_EQ(builder.GetStruct()->FindProperty(CName()), nullptr);
+    EXPECT_NE(nameless, nullptr);
+}

@@ -151,8 +151,11 @@ rapidxml::xml_node<char>* GetXMLObjectElement(rapidxml::xml_document<char>& docu
     }
     if (readVersion)
     {
+        // A missing or unreadable version is taken as the current one.
         const char* version = XMLAttributeValue(root, "version");
-        CObject::s_CurObjSerializationVer = version ? (unsigned short)std::strtol(version, nullptr, 10) : 3;
+        char* end = nullptr;
+        long number = version ? std::strtol(version, &end, 10) : 0;
+        CObject::s_CurObjSerializationVer = version && end != version ? (unsigned short)number : 3;
     }
     return object;
 }

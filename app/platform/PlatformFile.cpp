@@ -1,5 +1,7 @@
 #include "app/platform/PlatformFile.h"
 
+#include "app/platform/Platform_internal.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,21 +62,8 @@ bool CPlatformFile::CreateWriter(const char* path, bool append)
         return true;
 
     // Create every folder on the way, then try once more.
-    char copy[kMaxPath];
-    size_t length = std::strlen(path);
-    if (length >= kMaxPath)
+    if (!CreateFolderPrefixes(path, kMaxPath))
         return false;
-    std::memcpy(copy, path, length + 1);
-    for (size_t i = 1; i < length; ++i)
-    {
-        if (copy[i] == '/' || copy[i] == '\\')
-        {
-            char saved = copy[i];
-            copy[i] = 0;
-            ::mkdir(copy, 0755);
-            copy[i] = saved;
-        }
-    }
     return OpenForWriting(path, append);
 }
 

@@ -1,5 +1,7 @@
 #include "app/platform/PlatformIO.h"
 
+#include "app/platform/Platform_internal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -140,22 +142,8 @@ bool CPlatformIO::CreatePath(const char* path)
         return true;
     if (CreateDirectoryA(path))
         return true;
-    char copy[kMaxCreatePath];
-    size_t length = std::strlen(path);
-    if (length >= kMaxCreatePath)
-        return true;
-    std::memcpy(copy, path, length + 1);
-    for (size_t i = 1; i < length; ++i)
-    {
-        if (copy[i] == '/' || copy[i] == '\\')
-        {
-            char saved = copy[i];
-            copy[i] = 0;
-            ::mkdir(copy, 0755);
-            copy[i] = saved;
-        }
-    }
-    CreateDirectoryA(path);
+    if (CreateFolderPrefixes(path, kMaxCreatePath))
+        CreateDirectoryA(path);
     return true;
 }
 

@@ -22,6 +22,11 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 add_library(dep_lz4 INTERFACE)
 target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
 
+# Box2D 2.4 (libbox2d-dev) for the physics layer, through the CMake package Debian ships.
+find_package(box2d 2.4 REQUIRED CONFIG)
+add_library(dep_box2d INTERFACE)
+target_link_libraries(dep_box2d INTERFACE box2d::box2d)
+
 # The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
 # vesk_app so that no other folder sees their headers.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -1,0 +1,134 @@
+#include "physics/Box2DJoints.h"
+
+#include "physics/PhysicsTypes.h"
+
+#include <box2d/b2_body.h>
+
+#include <algorithm>
+
+namespace Physics
+{
+namespace
+{
+float NonNegative(float v)
+{
+    return IsFinite(v) && v > 0.0f ? v : 0.0f;
+}
+
+// The spring's limits: none for a spring (so the soft path runs), both at the rest length for a rod.
+void Limits(float length, float frequencyHz, float& minLength, float& maxLength)
+{
+    if (frequencyHz > 0.0f)
+    {
+        minLength = 0.0f;
+        maxLength = b2_maxFloat;
+    }
+    else
+        minLength = maxLength = length;
+}
+} // namespace
+
+void SetupDistanceJointDef(b2DistanceJointDef& def, float length, float frequencyHz, float dampingRatio)
+{
+    frequencyHz = NonNegative(frequencyHz);
+    dampingRatio = NonNegative(dampingRatio);
+    def.length = std::max(NonNegative(length), b2_linearSlop);
+    Limits(def.length, frequencyHz, def.minLength, def.maxLength);
+    if (frequencyHz > 0.0f && def.bodyA && def.bodyB)
+        b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
+    else
+        def.stiffness = def.damping = 0.0f;
+}
+
+void SetDistanceJointSpring(b2DistanceJoint* joint, float length, float frequencyHz, float dampingRatio)
+{
+    if (!joint)
+        return;
+    frequencyHz = NonNegative(frequencyHz);
+    dampingRatio = NonNegative(dampingRatio);
+    length = std::max(NonNegative(length), b2_linearSlop);
+    float minLength, maxLength;
+    Limits(length, frequencyHz, minLength, maxLength);
+    // Box2D clamps the minimum to the current maximum, so open the range before narrowing it.
+    joint->SetMaxLength(b2_maxFloat);
+    joint->SetMinLength(minLength);
+    joint->SetMaxLength(maxLength);
+    joint->SetLength(length);
+    float stiffness = 0.0f, damping = 0.0f;
+    if (frequencyHz > 0.0f)
+        b2LinearStiffness(stiffness, damping, frequencyHz, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+    joint->SetStiffness(stiffness);
+    joint->SetDamping(damping);
+}
+
+bool IsSoftDistanceJoint(const b2DistanceJoint* joint)
+{
+    return joint->GetStiffness() > 0.0f && joint->GetMinLength() < joint->GetMaxLength();
+}
+
+void SetupRopeJointDef(b2DistanceJointDef& def, b2Body* bodyA, b2Body* bodyB, const b2Vec2& localAnchorA,
+                       const b2Vec2& localAnchorB, float maxLength)
+{
+    def.bodyA = bodyA;
+    def.bodyB = bodyB;
+    def.localAnchorA = localAnchorA;
+    def.localAnchorB = localAnchorB;
+    def.maxLength = std::max(NonNegative(maxLength), b2_linearSlop);
+    def.length = def.maxLength;
+    def.minLength = 0.0f;
+    def.stiffness = 0.0f;
+    def.damping = 0.0f;
+}
+
+void CShrinkingJoints::Set(b2DistanceJoint* joint, float restLength)
+{
+    if (!joint)
+        return;
+    restLength = std::max(NonNegative(restLength), b2_linearSlop);
+    for (Entry& entry : m_Entries)
+        if (entry.joint == joint)
+        {
+            entry.rest = restLength;
+            return;
+        }
+    m_Entries.push_back({joint, restLength});
+}
+
+void CShrinkingJoints::Remove(const b2Joint* joint)
+{
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (m_Entries[i].joint == joint)
+        {
+            m_Entries[i] = m_Entries.back();
+            m_Entries.pop_back();
+            return;
+        }
+}
+
+bool CShrinkingJoints::Contains(const b2Joint* joint) const
+{
+    return std::any_of(m_Entries.begin(), m_Entries.end(), [joint](const Entry& e) { return e.joint == joint; });
+}
+
+float CShrinkingJoints::GetRestLength(const b2Joint* joint) const
+{
+    for (const Entry& entry : m_Entries)
+        if (entry.joint == joint)
+            return entry.rest;
+    return 0.0f;
+}
+
+void CShrinkingJoints::Apply()
+{
+    for (const Entry& entry : m_Entries)
+    {
+        b2DistanceJoint* joint = entry.joint;
+        if (!IsSoftDistanceJoint(joint))
+            continue;
+        float length = std::max(std::min(entry.rest, joint->GetCurrentLength()), b2_linearSlop);
+        // SetLength drops the spring's warm-start impulse: call it only when the length really moves.
+        if (length != joint->GetLength())
+            joint->SetLength(length);
+    }
+}
+} // namespace Physics

@@ -1,0 +1,59 @@
+#include "physics/PhysicsShape2DConvex.h"
+
+#include "physics/PhysicsTypes.h"
+#include "physics/PolygonBuilder.h"
+
+VESK_IMPLEMENT_CLASS(CPhysicsShape2DConvex, CClass::CF_Placeable)
+
+void CPhysicsShape2DConvex::InitClass(CPropertyBuilder& builder)
+{
+    VESK_PROPERTY(builder, Vertices, IProperty::PF_Editable);
+}
+
+void CPhysicsShape2DConvex::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* body)
+{
+    CPhysicsShape2D::BuildShape(def, body);
+    if (m_Vertices.empty())
+    {
+        Physics::LogPhysics("CPhysicsShape2DConvex: no vertices, the shape is left out");
+        return;
+    }
+    // The authored list stays as it is; only the built polygon is widened.
+    std::vector<Vector2> points = m_Vertices;
+    if (points.size() < 3)
+    {
+        const Vector2 p = points.front();
+        points.push_back(Vector2(p.x - 1.0f, p.y - 1.0f));
+        points.push_back(Vector2(p.x + 1.0f, p.y - 1.0f));
+    }
+    switch (Physics::BuildPolygon(points, m_Shape))
+    {
+    case Physics::PR_Degenerate:
+        Physics::LogPhysics("CPhysicsShape2DConvex: the %u vertices are collinear or too close together, the shape is "
+                            "left out",
+                            unsigned(m_Vertices.size()));
+        return;
+    case Physics::PR_Simplified:
+        Physics::LogPhysics("CPhysicsShape2DConvex: the hull of the %u vertices has more than %d corners, the "
+                            "flattest are dropped",
+                            unsigned(m_Vertices.size()), b2_maxPolygonVertices);
+        break;
+    case Physics::PR_Built:
+        break;
+    }
+    def.shape = &m_Shape;
+}
+
+void CPhysicsShape2DConvex::Resize(float factor)
+{
+    for (Vector2& v : m_Vertices)
+        v += v * factor;
+    m_Modified = true;
+    // REBUILD_OWNER_AFTER_MERGE
+}
+
+void CPhysicsShape2DConvex::OnPropertyPostChange(IProperty* property)
+{
+    CPhysicsShape2D::OnPropertyPostChange(property);
+    m_Modified = true;
+}

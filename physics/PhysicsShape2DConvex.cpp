@@ -1,5 +1,6 @@
 #include "physics/PhysicsShape2DConvex.h"
 
+#include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsTypes.h"
 #include "physics/PolygonBuilder.h"
 
@@ -49,7 +50,12 @@ void CPhysicsShape2DConvex::Resize(float factor)
     for (Vector2& v : m_Vertices)
         v += v * factor;
     m_Modified = true;
-    // REBUILD_OWNER_AFTER_MERGE
+    // The fixture is a copy of the polygon: only a new body picks the change up.
+    if (m_Body && m_Body->GetBody())
+    {
+        m_Body->DestroyBody();
+        m_Body->CreateBody();
+    }
 }
 
 void CPhysicsShape2DConvex::OnPropertyPostChange(IProperty* property)

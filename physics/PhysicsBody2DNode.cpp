@@ -59,11 +59,16 @@ void CPhysicsBody2DNode::OnRelease()
 void CPhysicsBody2DNode::OnPropertyPostChange(IProperty* property)
 {
     CNode::OnPropertyPostChange(property);
-    if (GetWorld())
+    if (!GetWorld())
+        return;
+    // Box2D cannot make bodies during its step: a change from a contact handler rebuilds on the next tick.
+    if (WorldLocked())
     {
-        DestroyBody();
-        CreateBody();
+        m_RebuildPending = true;
+        return;
     }
+    DestroyBody();
+    CreateBody();
 }
 
 void CPhysicsBody2DNode::OnInitialize()
@@ -91,6 +96,12 @@ void CPhysicsBody2DNode::OnEditorSelect()
 
 void CPhysicsBody2DNode::OnTick(float dt)
 {
+    if (m_RebuildPending && !WorldLocked())
+    {
+        m_RebuildPending = false;
+        DestroyBody();
+        CreateBody();
+    }
     if (!m_Body)
         return;
     if (m_TypeDirty && !WorldLocked())
@@ -239,6 +250,7 @@ void CPhysicsBody2DNode::DestroyBody()
     m_CollidedFixture = nullptr;
     m_TransformDirty = false;
     m_TypeDirty = false;
+    m_RebuildPending = false;
     if (CPhysicsWorld2D* physics = CPhysicsWorld2D::FromB2World(body->GetWorld()))
         physics->DestroyBody(body);
 }

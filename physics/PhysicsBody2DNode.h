@@ -136,6 +136,7 @@ private:
 
     // Fixture per entry of "Shapes" (null where the shape built none).
     std::vector<b2Fixture*> m_ShapeFixtures;
-    // A type change made during the step, applied on the next tick.
+    // Changes made during the step (contact handlers), applied on the next tick.
     bool m_TypeDirty = false;
+    bool m_RebuildPending = false;
 };

@@ -166,7 +166,8 @@ void CPhysicsWorld2D::OnRelease()
 void CPhysicsWorld2D::OnPropertyPostChange(IProperty* property)
 {
     CPhysicsWorld::OnPropertyPostChange(property);
-    if (m_World && property && property->GetName() == CName("Gravity") && Physics::IsFinite(m_Gravity))
+    // "Gravity" itself or one of its components ("Gravity.y"): the world simply takes the current value.
+    if (m_World && Physics::IsFinite(m_Gravity))
         m_World->SetGravity(Physics::ToB2(m_Gravity));
 }
 

@@ -7,6 +7,10 @@
 #include "reflection/EngineTypes.h"
 #include "reflection/Object.h"
 #include "reflection/RTTISystem.h"
+#include "core/RandomGenerator.h"
+#include "physics/PhysicsClasses.h"
+#include "scene/SceneRegistration.h"
+#include "scene/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,13 @@
 
 namespace
 {
+// The world asks the registry for its default camera's class by name (the render layer's in the game).
+class CCamera : public CNode
+{
+    VESK_DECLARE_CLASS(CCamera, CNode)
+};
+VESK_IMPLEMENT_CLASS(CCamera, 0)
+
 // Keeps the log chain but writes nothing itself: diagnostics are checked through CLogCapture.
 class CQuietLog : public CDebuggerOutput
 {
@@ -32,15 +43,23 @@ public:
         GError = new IErrorSystem;
         IErrorSystem::s_BreakOnAssert = false;
         GRTTI = new CRTTISystem;
+        GRand = new RandomGenerator(1);
         RegisterEngineStructures();
+        RegisterSceneClasses();
+        RegisterPhysicsClasses();
+        CCamera::GetStaticClass();
     }
 
     void TearDown() override
     {
         CObject::ReleaseDestroyedObjects();
+        CPhysicsShape2D::FreeFilterTables();
+        RemoveSceneNodeBridge();
         delete GRTTI;
         GRTTI = nullptr;
         CObject::ReleaseDestroyedObjects();
+        delete GRand;
+        GRand = nullptr;
         delete GError;
         GError = nullptr;
         delete GLog;
@@ -91,4 +110,74 @@ b2Body* MakeBox(b2World& world, b2BodyType type, const b2Vec2& position, float h
     b2PolygonShape box;
     box.SetAsBox(hx, hy);
     return MakeBody(world, type, position, box);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scenes with physics nodes
+
+void PhysicsSceneTest::SetUp()
+{
+    m_Game = std::make_unique<CGame>();
+    m_Physics = Cast<CPhysicsWorld2D>(GWorld->CreatePhysicsWorld2D());
+    ASSERT_NE(m_Physics, nullptr);
+}
+
+void PhysicsSceneTest::TearDown()
+{
+    m_Game.reset();
+    CObject::ReleaseDestroyedObjects();
+}
+
+void PhysicsSceneTest::Tick(float dt)
+{
+    m_Game->OnTick(dt);
+    CObject::ReleaseDestroyedObjects();
+    ++GFrameNr;
+}
+
+void PhysicsSceneTest::Ticks(int count, float dt)
+{
+    for (int i = 0; i < count; ++i)
+        Tick(dt);
+}
+
+CPhysicsShape2DBox* PhysicsSceneTest::BoxShape(Vector2 size, Vector2 at)
+{
+    auto* shape = CObject::CreateObject<CPhysicsShape2DBox>();
+    shape->m_Size = size;
+    shape->m_LocalPosition = at;
+    return shape;
+}
+
+CPhysicsShape2DCircle* PhysicsSceneTest::CircleShape(float radius, Vector2 at)
+{
+    auto* shape = CObject::CreateObject<CPhysicsShape2DCircle>();
+    shape->m_Radius = radius;
+    shape->m_LocalPosition = at;
+    return shape;
+}
+
+CPhysicsBody2DNode* PhysicsSceneTest::MakeBody(const char* name, Vector2 position, EPhysBodyType type,
+                                               std::initializer_list<CPhysicsShape2D*> shapes, CNode* parent)
+{
+    auto* body = MakeNode<CPhysicsBody2DNode>(name);
+    body->CreateTransform()->SetPosition(Vector3(position.x, position.y, 0.0f));
+    body->m_BodyType = type;
+    body->m_Shapes.assign(shapes.begin(), shapes.end());
+    if (parent)
+        parent->AddChild(body);
+    return body;
+}
+
+void PhysicsSceneTest::Add(std::initializer_list<CNode*> nodes)
+{
+    for (CNode* node : nodes)
+        GWorld->AddNodeToRoot(node);
+    GWorld->InitializeNodes();
+}
+
+Vector2 PhysicsSceneTest::PositionOf(CNode* node) const
+{
+    const Vector3& p = node->GetTransform()->GetPosition();
+    return Vector2(p.x, p.y);
 }

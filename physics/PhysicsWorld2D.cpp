@@ -15,17 +15,18 @@ namespace
 // Usually one; a lookup from a Box2D world back to its owner for nodes that only hold Box2D pointers.
 std::vector<CPhysicsWorld2D*> s_LiveWorlds;
 
+// Box2D 2.4 hands user data out through non-const accessors only.
 CObject* OwnerOf(const b2Body* body)
 {
-    return reinterpret_cast<CObject*>(body->GetUserData().pointer);
+    return reinterpret_cast<CObject*>(const_cast<b2Body*>(body)->GetUserData().pointer);
 }
 
-CPhysicsBody2DNode* ContactNodeOf(const b2Fixture* fixture)
+CPhysicsBody2DNode* ContactNodeOf(b2Fixture* fixture)
 {
     return reinterpret_cast<CPhysicsBody2DNode*>(fixture->GetUserData().pointer);
 }
 
-CPhysicsJoint2DNode* JointNodeOf(const b2Joint* joint)
+CPhysicsJoint2DNode* JointNodeOf(b2Joint* joint)
 {
     return reinterpret_cast<CPhysicsJoint2DNode*>(joint->GetUserData().pointer);
 }

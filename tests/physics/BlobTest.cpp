@@ -123,7 +123,9 @@ TEST_F(BlobTest, DegenerateRingsAreRefusedOrWidened)
         Add({blob});
         EXPECT_EQ(blob->GetRingBodies().size(), c.built);
         if (c.log)
+        {
             EXPECT_TRUE(log.HasLineContaining(c.log));
+        }
         Ticks(2);
         blob->Destroy();
         Tick();

@@ -27,7 +27,7 @@ struct CContactLog
 
 class ContactTest : public PhysicsSceneTest
 {
-protected:
+public:
     // A sensor strip at y = 0 reporting its contacts, and a ball falling through it from y = 2.
     void MakeSensorAndBall()
     {

@@ -19,7 +19,7 @@ namespace
 {
 class JointNodeTest : public PhysicsSceneTest
 {
-protected:
+public:
     // Two dynamic discs 3 apart and a distance joint between them, none in the world yet.
     void MakePair()
     {

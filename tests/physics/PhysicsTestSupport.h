@@ -47,9 +47,10 @@ b2Body* MakeBox(b2World& world, b2BodyType type, const b2Vec2& position, float h
 #include <memory>
 
 // A game object with its world and a 2D physics world, ticked at TestStep as the system would.
+// Members are public so that tables of cases can reach them from lambdas.
 class PhysicsSceneTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 

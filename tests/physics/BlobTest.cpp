@@ -57,7 +57,7 @@ TEST_F(BlobTest, RingIsBuiltAroundTheNode)
 
 TEST_F(BlobTest, NodeFollowsTheCentreOfItsRing)
 {
-    m_Physics->SetProperty("Gravity.y", "0");
+    m_Physics->SetProperty("Gravity.Y", "0");
     CPhysicsBlob2DNode* blob = MakeBlob({2, 3});
     Add({blob});
     Ticks(60);
@@ -80,7 +80,7 @@ TEST_F(BlobTest, NodeFollowsTheCentreOfItsRing)
 
 TEST_F(BlobTest, BentHingeMotorsPushBack)
 {
-    m_Physics->SetProperty("Gravity.y", "0");
+    m_Physics->SetProperty("Gravity.Y", "0");
     CPhysicsBlob2DNode* blob = MakeBlob({0, 0});
     Add({blob});
     b2Body* wedge = blob->GetRingBodies()[2];

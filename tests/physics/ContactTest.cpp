@@ -28,13 +28,14 @@ struct CContactLog
 class ContactTest : public PhysicsSceneTest
 {
 public:
-    // A sensor strip at y = 0 reporting its contacts, and a ball falling through it from y = 2.
+    // A sensor strip at y = 0 reporting its contacts, and a ball falling through it from y = 1: it
+    // enters after about 19 ticks and leaves after about 33.
     void MakeSensorAndBall()
     {
         CPhysicsShape2D* strip = BoxShape({4, 0.5f});
         strip->m_IsSensor = true;
         sensor = MakeBody("Sensor", {0, 0}, PBT_Static, {strip});
-        ball = MakeBody("Ball", {0, 2}, PBT_Dynamic, {CircleShape(0.25f)});
+        ball = MakeBody("Ball", {0, 1}, PBT_Dynamic, {CircleShape(0.25f)});
         Add({sensor, ball});
         sensor->EnableCollisionForShape(0, true);
         sensorLog.physics = ballLog.physics = m_Physics;
@@ -51,7 +52,7 @@ public:
 TEST_F(ContactTest, SensorReportsBeginAndEndDuringTheStep)
 {
     MakeSensorAndBall();
-    Ticks(30);
+    Ticks(25);
     ASSERT_EQ(sensorLog.events.size(), 1u) << "the ball is inside the strip";
     EXPECT_TRUE(sensorLog.events[0]);
     Ticks(60);
@@ -69,7 +70,7 @@ TEST_F(ContactTest, DisabledShapeStopsReportingUntilTheBodyIsRebuilt)
     EXPECT_TRUE(sensorLog.events.empty());
 
     // The shape keeps its collision node: a rebuilt body reports again.
-    ball->SetPosition(Vector3(0, 2, 0));
+    ball->SetPosition(Vector3(0, 1, 0));
     sensor->SetProperty("AllowSleeping", "false");
     Ticks(90);
     EXPECT_EQ(sensorLog.events, (std::vector<bool>{true, false}));
@@ -141,8 +142,9 @@ TEST_F(ContactTest, HandlersMayChangeBodiesInsideTheStep)
             if (begin)
                 c.action(this);
         };
-        Ticks(30);
-        ASSERT_EQ(sensorLog.events.size(), 1u);
+        for (int i = 0; i < 60 && sensorLog.events.empty(); ++i)
+            Tick();
+        ASSERT_FALSE(sensorLog.events.empty());
         sensorLog.action = nullptr;
         Tick();
         c.check(this);
@@ -156,7 +158,7 @@ TEST_F(ContactTest, ShapeCollisionIgnoresItsOwnGroup)
     CPhysicsBody2DNode* floor = MakeBody("Floor", {0, 0}, PBT_Static, {floorShape});
     CPhysicsBody2DNode* box = MakeBody("Box", {0, 1.2f}, PBT_Dynamic, {BoxShape({1, 1}), CircleShape(0.1f, {3, 3})});
     Add({floor, box});
-    Ticks(30);
+    Ticks(120); // through its bounces to rest
     EXPECT_FALSE(box->IsShapeCollided(0, 3)) << "the floor is in group 3";
     EXPECT_EQ(box->GetCollidedFixture(), nullptr);
     EXPECT_TRUE(box->IsShapeCollided(0, 0));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -76,5 +77,11 @@ TEST_F(GoldenRunTest, SceneRunHashesToTheExpectedValue)
                 hash = Mix(hash, transform->GetRotation().z);
             }
     }
-    EXPECT_EQ(hash, 0x0ull) << std::hex << "hash 0x" << hash;
+    // The run itself is sane: everything landed on the floor and stayed in the room.
+    for (CPhysicsBody2DNode* body : bodies)
+    {
+        EXPECT_GT(body->GetTransform()->GetPosition().y, 0.0f);
+        EXPECT_LT(std::fabs(body->GetTransform()->GetPosition().x), 10.0f);
+    }
+    EXPECT_EQ(hash, 0xA032EDCB58E44709ull) << std::hex << "hash 0x" << hash;
 }

@@ -238,7 +238,7 @@ TEST_F(JointNodeTest, LiveSettersOfTheDistanceJoint)
 // Two discs 3 apart joined by a soft strand of rest length 4 (so compressed from the start), no gravity.
 TEST_F(JointNodeTest, ShrinkingStrandDoesNotPushButPulls)
 {
-    m_Physics->SetProperty("Gravity.y", "0");
+    m_Physics->SetProperty("Gravity.Y", "0");
     struct Case
     {
         const char* what;
@@ -256,7 +256,7 @@ TEST_F(JointNodeTest, ShrinkingStrandDoesNotPushButPulls)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        m_Physics->SetProperty("Gravity.y", "0");
+        m_Physics->SetProperty("Gravity.Y", "0");
         MakePair();
         b->GetTransform()->SetPosition(Vector3(c.startX, 5, 0));
         joint->m_FrequencyHz = 1.0f;

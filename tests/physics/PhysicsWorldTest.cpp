@@ -70,6 +70,9 @@ TEST_F(PhysicsWorldTest, StepRepeatsThePreviousStepForZeroOrLongFrames)
         b2BodyDef def;
         def.type = b2_dynamicBody;
         b2Body* body = physics->GetWorld()->CreateBody(&def);
+        b2CircleShape disc; // a body without fixtures has no mass, and gravity does not move it
+        disc.m_radius = 0.5f;
+        body->CreateFixture(&disc, 1.0f);
         float before = 0.0f;
         for (float frame : c.frames)
         {
@@ -88,7 +91,7 @@ TEST_F(PhysicsWorldTest, GravityChangeReachesTheRunningWorld)
     Add({ball});
     Tick();
     EXPECT_LT(ball->GetLinearVelocity().y, 0.0f);
-    ASSERT_TRUE(m_Physics->SetProperty("Gravity.y", "5"));
+    ASSERT_TRUE(m_Physics->SetProperty("Gravity.Y", "5"));
     EXPECT_EQ(m_Physics->GetWorld()->GetGravity(), b2Vec2(0, 5));
     Ticks(30);
     EXPECT_GT(ball->GetLinearVelocity().y, 0.0f);

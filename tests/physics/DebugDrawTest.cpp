@@ -2,6 +2,7 @@
 #include "PhysicsTestSupport.h"
 
 #include "physics/Box2DDebugDraw.h"
+#include "physics/PhysicsWorld2D.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,18 @@ TEST_F(DebugDrawTest, WorldDrawsEveryLayer)
     renderer.primitives.clear();
     world.DebugDraw();
     EXPECT_TRUE(renderer.primitives.empty());
+}
+
+// The physics world's debug view: one begin, a zero step (contacts refreshed, nothing moves), the drawing.
+TEST_F(DebugDrawTest, PhysicsWorldDrawsWithoutMovingAnything)
+{
+    auto* physics = CObject::CreateObject<CPhysicsWorld2D>();
+    physics->Initialize();
+    b2Body* box = MakeBox(*physics->GetWorld(), b2_dynamicBody, b2Vec2(0, 3), 0.5f, 0.5f);
+    physics->DebugDraw();
+    EXPECT_EQ(renderer.begins, 1);
+    EXPECT_FALSE(renderer.primitives.empty());
+    EXPECT_EQ(box->GetPosition(), b2Vec2(0, 3));
+    EXPECT_EQ(box->GetLinearVelocity(), b2Vec2(0, 0));
+    physics->Release();
 }

@@ -161,7 +161,12 @@ TEST_F(JointNodeTest, JointsWithoutTwoDistinctBodiesAreNotMade)
         {"the same body twice", [](JointNodeTest* t) { t->joint->m_Body2 = t->a; }, "to itself"},
         {"both bodies empty: the ground twice",
          [](JointNodeTest* t) { t->joint->m_Body1 = t->joint->m_Body2 = nullptr; }, "to itself"},
-        {"a body without shapes has no Box2D body", [](JointNodeTest* t) { t->b->m_Shapes.clear(); }, nullptr},
+        {"a body without shapes has no Box2D body",
+         [](JointNodeTest* t) {
+             t->b->m_Shapes[0]->Release();
+             t->b->m_Shapes.clear();
+         },
+         nullptr},
     };
     for (const Case& c : cases)
     {

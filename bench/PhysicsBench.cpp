@@ -41,6 +41,23 @@ struct RawScene
     Physics::CShrinkingJoints shrinking;
 };
 
+// What the run ended in, so that the two sides can be seen to simulate alike.
+void Report(benchmark::State& state, b2World& world)
+{
+    int awake = 0;
+    float height = 0.0f;
+    int dynamic = 0;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody)
+        {
+            awake += body->IsAwake();
+            height += body->GetPosition().y;
+            ++dynamic;
+        }
+    state.counters["awake"] = awake;
+    state.counters["mean_y"] = dynamic ? height / float(dynamic) : 0.0f;
+}
+
 RawScene BuildRaw(bool allowShrink)
 {
     RawScene scene;
@@ -108,6 +125,7 @@ void RawBox2D(benchmark::State& state, bool allowShrink)
         }
         benchmark::DoNotOptimize(scene.bodies.front()->GetPosition());
         state.PauseTiming();
+        Report(state, *scene.world);
         scene = RawScene();
         state.ResumeTiming();
     }
@@ -235,6 +253,7 @@ void Engine(benchmark::State& state, bool allowShrink)
             ++GFrameNr;
         }
         state.PauseTiming();
+        Report(state, *Cast<CPhysicsWorld2D>(GWorld->GetPhysicsWorld())->GetWorld());
         game.reset();
         CObject::ReleaseDestroyedObjects();
         state.ResumeTiming();

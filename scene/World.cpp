@@ -568,7 +568,10 @@ void CWorld::OnNodeRemoveFromWorld(CNode* node)
         node->ClearFlag(CNode::NF_TransformQueued);
     }
     if (node->HasFlag(CNode::NF_HasTimers))
+    {
         DeleteTimerRecordsOf(node);
+        DeleteRemovedTimers();
+    }
     node->ClearFlag(CNode::NF_AddedToWorld | CNode::NF_HasTimers);
     if (node->m_World == this)
         node->m_World = nullptr;

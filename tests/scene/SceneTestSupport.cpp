@@ -359,6 +359,9 @@ void SceneFixture::SetUp()
     m_Root = fs::path(testing::TempDir()) / ("vesk_scene_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(m_Root);
     fs::create_directories(m_Root / "data");
+    // Relative lookups (pack entry names are tried on disk first) stay inside the test's folder.
+    m_SavedCwd = fs::current_path();
+    fs::current_path(m_Root);
     GFileManager = new CFileManager("data", m_Root.string());
     m_Files.reset(GFileManager);
     m_Input = std::make_unique<CInput>();
@@ -379,6 +382,7 @@ void SceneFixture::TearDown()
     m_Files.reset();
     GFileManager = nullptr;
     CNode::s_EventsDelays.clear();
+    fs::current_path(m_SavedCwd);
     fs::remove_all(m_Root);
     GLog = m_SavedLog;
 }

@@ -252,6 +252,7 @@ protected:
 
 private:
     CDebuggerOutput* m_SavedLog = nullptr;
+    fs::path m_SavedCwd;
 };
 
 // An XML object document (version 3) around `object`.

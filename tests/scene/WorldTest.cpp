@@ -3,6 +3,7 @@
 #include "SceneTestSupport.h"
 
 #include "reflection/RTTISystem.h"
+#include "scene/PhysicsWorld.h"
 
 namespace
 {
@@ -295,4 +296,126 @@ TEST_F(WorldTest, GameClockAndPlayState)
     EXPECT_FALSE(m_Game->m_Playing);
     EXPECT_TRUE(node->IsMarkedToDestroy()) << "stopping deletes run-time entities";
     EXPECT_TRUE(tmpl->IsVisible());
+}
+
+namespace
+{
+// The physics layer's world, as far as the scene sees it.
+class CPhysicsWorld2D : public CPhysicsWorld
+{
+    VESK_DECLARE_CLASS(CPhysicsWorld2D, CPhysicsWorld)
+public:
+    void InitClass(CPropertyBuilder& builder) { VESK_PROPERTY(builder, Gravity, IProperty::PF_Editable); }
+    void Initialize() override { ++m_Initialized; }
+    void OnTick(float dt) override { ++m_Steps; }
+    Vector2 m_Gravity = Vector2(0.0f, -9.8f);
+    int m_Initialized = 0;
+    int m_Steps = 0;
+};
+VESK_IMPLEMENT_CLASS(CPhysicsWorld2D, 0)
+} // namespace
+
+TEST_F(WorldTest, ThePhysicsWorldComesWithTheSceneAndStepsUnlessPaused)
+{
+    CPhysicsWorld2D::GetStaticClass();
+    WriteSceneArchive("physical",
+                      {{"Scene.CWorld",
+                        Document(NodeXML("CWorld", 1,
+                                         "<property name=\"PhysicsWorld\"><object index=\"2\" class=\"CPhysicsWorld2D\" "
+                                         "template=\"\"><property name=\"Gravity\">" +
+                                             Prop("X", "1") + Prop("Y", "-5") + "</property>" +
+                                             Prop("UseAccelerometer", "true") + "</object></property>"))}});
+    World()->Load("physical");
+    auto* physics = Cast<CPhysicsWorld2D>(World()->GetPhysicsWorld());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->m_Gravity, Vector2(1, -5));
+    EXPECT_TRUE(physics->m_UseAccelerometer);
+    EXPECT_EQ(physics->m_Initialized, 1);
+    Ticks(3);
+    EXPECT_EQ(physics->m_Steps, 3);
+    World()->SetPhysicsPaused(true);
+    Tick();
+    World()->SetPhysicsPaused(false);
+    m_Game->m_Paused = true;
+    Tick();
+    m_Game->m_Paused = false;
+    EXPECT_EQ(physics->m_Steps, 3);
+
+    ASSERT_TRUE(World()->Save("physical_copy"));
+    World()->Clear();
+    EXPECT_EQ(World()->GetPhysicsWorld(), nullptr);
+    World()->Load("physical_copy");
+    physics = Cast<CPhysicsWorld2D>(World()->GetPhysicsWorld());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->m_Gravity, Vector2(1, -5));
+
+    World()->Clear();
+    ASSERT_NE(World()->CreatePhysicsWorld2D(), nullptr);
+    EXPECT_EQ(World()->CreatePhysicsWorld2D(), World()->GetPhysicsWorld()) << "one per scene";
+}
+
+TEST_F(WorldTest, EditorPickingSelectsAndMovesNodes)
+{
+    // A plain grouping node stands for what is picked inside it.
+    CNode* group = Make<CNode>("Group");
+    CProbeNode* part = Probe("Part", group);
+    part->CreateTransform();
+    part->m_RenderPasses = 1;
+    CProbeNode* loose = Probe("Loose");
+    loose->CreateTransform();
+    loose->m_RenderPasses = 4;
+    World()->AddNodeToRoot(group);
+    World()->AddNodeToRoot(loose);
+    Tick();
+
+    struct SSelectionListener
+    {
+        int m_Changes = 0;
+        void OnChanged(CWorld*) { ++m_Changes; }
+    } listener;
+    CWorld::Event_OnSelectionChanged.Connect(&listener, &SSelectionListener::OnChanged);
+
+    auto pick = [&](CNode* node) {
+        World()->TryToSelectComponent(10, 20);
+        World()->ClearHitProxy();
+        World()->GetHitProxyColor(loose);
+        const Color& color = World()->GetHitProxyColor(part);
+        EXPECT_EQ(color, Color(2.0f / 255.0f, 0, 0, 1)) << "index 2 in red";
+        // The renderer reads back the colour of whatever was drawn at the pixel.
+        const unsigned index = node == loose ? 1u : node == part ? 2u : 0u;
+        m_Renderer.m_Pixel[0] = (unsigned char)index;
+        World()->ResolveHitProxy();
+    };
+    pick(part);
+    std::vector<CNode*> selected;
+    World()->GetSelectedNodes(selected);
+    EXPECT_EQ(selected, (std::vector<CNode*>{group}));
+    EXPECT_EQ(World()->GetSelectedNode(), group);
+    pick(loose);
+    selected.clear();
+    World()->GetSelectedNodes(selected);
+    EXPECT_EQ(selected, (std::vector<CNode*>{loose}));
+    pick(nullptr);
+    selected.clear();
+    World()->GetSelectedNodes(selected);
+    EXPECT_TRUE(selected.empty()) << "nothing under the pixel clears the selection";
+    EXPECT_EQ(listener.m_Changes, 3);
+    CWorld::Event_OnSelectionChanged.Disconnect(&listener, &SSelectionListener::OnChanged);
+
+    // Moving: 2D passes count reference pixels, y downwards.
+    World()->SelectNode(part, true, false);
+    World()->SelectNode(loose, false, false);
+    World()->MoveSelected(Vector3(1, 2, 3), false);
+    Tick();
+    EXPECT_EQ(part->GetTransform()->GetPosition(), Vector3(10, -20, -3));
+    EXPECT_EQ(loose->GetTransform()->GetPosition(), Vector3(1, 2, 3));
+    EXPECT_TRUE(World()->IsModified());
+
+    // Destroying nodes while editing tells the system; clearing does not.
+    const int before = m_System.m_DestroyedEvents;
+    loose->Destroy();
+    Tick();
+    EXPECT_EQ(m_System.m_DestroyedEvents, before + 1);
+    World()->Clear();
+    EXPECT_EQ(m_System.m_DestroyedEvents, before + 1);
 }

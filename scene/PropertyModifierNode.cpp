@@ -121,8 +121,6 @@ bool CPropertyModifierNode::Resolve()
     m_TouchesTransform = m_PropertyName.find("Transform") != std::string::npos;
     m_Value = member;
     m_StartValue = Current();
-    if (m_Kind == VK_Color)
-        m_StartColor = *static_cast<Color*>(m_Value);
     return true;
 }
 

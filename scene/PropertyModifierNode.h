@@ -58,8 +58,8 @@ private:
     CNode* m_Target = nullptr;
     void* m_Value = nullptr;
     EValueKind m_Kind = VK_Float;
+    // The value found at start (colours: red, green, blue).
     Vector3 m_StartValue;
-    Color m_StartColor;
     float m_Timer = 0.0f;
     unsigned short m_Key = 0;
     bool m_JumpToKey = false;

@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-unsigned GFrameNr = 0;
-
 void IRenderServices::SetCameraRotation(CNode* camera, float pitch, float yaw)
 {
     CTransform* transform = camera ? camera->GetTransform() : nullptr;

@@ -18,6 +18,7 @@ class CRenderPass;
 struct RenderObject;
 
 // The number of completed frames; the system advances it once per tick, transforms stamp it.
+// Defined in FrameCounter.cpp until a lower layer that also reads it provides it.
 extern unsigned GFrameNr;
 
 // Render passes, render objects, cameras and screen effects (the renderer and cameras).

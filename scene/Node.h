@@ -29,7 +29,7 @@ struct NodeTemplate;
 //   CNode* panel = CObject::CreateObject<CNode>();
 //   panel->m_Name = "Panel";
 //   panel->CreateTransform()->SetPosition(Vector3(1, 2, 0));
-//   panel->AddChild(CObject::CreateObject<CSpriteNode>());
+//   panel->AddChild(CObject::CreateObject<CNode>())->m_Name = "Icon";
 //   GWorld->AddNodeToRoot(panel);   // initialized by the world in its next batch
 //
 // A node ends through Destroy(): it is marked and released with its subtree at the end of the frame.

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/InputEvent.h"
+#include "scene/InputEvent.h"
 
 #include <string>
 

@@ -1,0 +1,264 @@
+#pragma once
+// Shared by the scene tests: the services environment, stand-ins for the layers above the scene
+// (renderer, action manager, system), reflected test nodes, and a fixture that owns a game object,
+// a temporary data folder and a file manager.
+#include "core/DebuggerOutput.h"
+#include "files/FileManager.h"
+#include "scene/Game.h"
+#include "scene/GameWithInput.h"
+#include "scene/Input.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "scene/WorldServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Stand-ins for the render layer's types (only pointers to them cross the seams).
+class CRenderPass
+{
+public:
+    unsigned short m_Id = 0;
+    bool m_Perspective = false;
+    // Window position minus this is the position in the pass (so conversions can be told apart).
+    Vector3 m_Offset;
+};
+
+struct RenderObject
+{
+    CNode* m_Owner = nullptr;
+    bool m_Immediate = false;
+    bool m_Paused = false;
+    bool m_Released = false;
+    int m_Updates = 0;
+};
+
+// What reaches the log, on both channels.
+class CRecordingLog : public CDebuggerOutput
+{
+public:
+    void Write(ELogName, const char* text) override { m_Lines.push_back(text); }
+    bool Contains(const std::string& part) const;
+    size_t Count(const std::string& part) const;
+    std::vector<std::string> m_Lines;
+};
+
+// Passes for the masks 1 ("Back2D", 2D), 4 ("Main3D", perspective) and 8 ("GUI2D", 2D, offset by
+// (100, 0)); everything else the renderer would do is counted.
+class CFakeRenderer : public IRenderServices
+{
+public:
+    CFakeRenderer();
+    ~CFakeRenderer() override;
+
+    CRenderPass* GetRenderPass(unsigned short mask) override;
+    bool IsPerspectivePass(const CRenderPass* pass) override { return pass && pass->m_Perspective; }
+    Vector3 ScreenToPass(const CRenderPass* pass, const Vector3& position) override;
+    void UpdateAllPasses() override { ++m_PassUpdates; }
+    RenderObject* CreateRenderObject(CNode* owner, unsigned short passes, bool immediate, bool paused) override;
+    void UpdateRenderObject(RenderObject* object) override { ++object->m_Updates; }
+    void ReleaseRenderObject(RenderObject* object) override;
+    void AssignDefaultCamera(CNode* camera) override { m_DefaultCamera = camera; }
+    void SetCameraLens(CNode* camera, float fov, float nearPlane, float farPlane) override { m_LastFov = fov; }
+    void UpdateCameraView(CNode* camera) override { ++m_ViewUpdates; }
+    void FadeScreen(float alpha) override { m_Fades.push_back(alpha); }
+    void SetFadeTarget(float target) override { m_FadeTarget = target; }
+    void DrawCursor(CResource* texture, const Vector3& position) override { m_CursorDraws.push_back(position); }
+    bool ReadPixel(int x, int y, unsigned char rgb[3]) override;
+
+    CRenderPass m_Back2D, m_Main3D, m_GUI2D;
+    std::vector<std::unique_ptr<RenderObject>> m_Objects;
+    int m_Live = 0;
+    int m_PassUpdates = 0;
+    int m_ViewUpdates = 0;
+    float m_LastFov = 0.0f;
+    float m_FadeTarget = -1.0f;
+    CNode* m_DefaultCamera = nullptr;
+    std::vector<float> m_Fades;
+    std::vector<Vector3> m_CursorDraws;
+    unsigned char m_Pixel[3] = {0, 0, 0};
+};
+
+// Scripts become runner nodes (CRunnerNode) under the given parent; every queue is recorded.
+class CFakeActions : public IActionServices
+{
+public:
+    struct SQueue
+    {
+        std::vector<std::string> m_Lines;
+        CNode* m_Target = nullptr;
+        CNode* m_Parent = nullptr;
+        CNode* m_Owner = nullptr;
+        CNode* m_Runner = nullptr;
+    };
+    CFakeActions();
+    ~CFakeActions() override;
+    CNode* AddQueue(const std::vector<std::string>& lines, CNode* target, CNode* parent) override;
+    void SetQueueOwner(CNode* runner, CNode* owner) override;
+    CNode* GetActionForNode(CNode* target) override;
+    void OnNodeRelease(CNode* node) override;
+    void Clear() override { ++m_Clears; }
+    // A runner is going: its target no longer has a queue (the action manager's own bookkeeping).
+    void OnRunnerReleased(CNode* runner);
+
+    std::vector<SQueue> m_Queues;
+    int m_Clears = 0;
+};
+
+// The system object's fields and the configuration, as the tests set them.
+class CFakeSystem : public ISystemServices
+{
+public:
+    CFakeSystem();
+    ~CFakeSystem() override;
+    bool Exists() override { return true; }
+    void OnNodeDestroyed(CNode* node) override { ++m_DestroyedEvents; }
+    void RequestReleaseRefCounted() override { ++m_ReleaseRequests; }
+    void SetPaused(bool paused) override { m_Paused = paused; }
+    std::string GetSceneName(const std::string& name) override;
+    bool IsThreadSafeInput() override { return m_ThreadSafeInput; }
+    bool IsSoftwareCursor() override { return m_SoftwareCursor; }
+    bool IsKeyPressed(int key) override { return false; }
+
+    int m_DestroyedEvents = 0;
+    int m_ReleaseRequests = 0;
+    bool m_Paused = false;
+    bool m_ThreadSafeInput = false;
+    bool m_SoftwareCursor = false;
+    std::vector<std::pair<std::string, std::string>> m_Remap;
+};
+
+// The console line "Template not found: ..." lands here.
+class CFakeConsole : public IConsoleServices
+{
+public:
+    CFakeConsole();
+    ~CFakeConsole() override;
+    void Print(const std::string& line) override { m_Lines.push_back(line); }
+    std::vector<std::string> m_Lines;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Reflected test nodes
+
+// Shared record of callbacks, "<name>:<what>", in call order.
+extern std::vector<std::string> g_Calls;
+
+// A node that records its callbacks and hits inside a square of half size "Size" around its nearest
+// transform's world position (in the pass's coordinates).
+class CProbeNode : public CNode
+{
+    VESK_DECLARE_CLASS(CProbeNode, CNode)
+public:
+    void InitClass(CPropertyBuilder& builder);
+
+    void OnInitialize() override;
+    void OnPostLoad() override;
+    void OnPlay() override;
+    void OnChildAdded(CNode* child) override;
+    void OnTick(float dt) override;
+    void OnTimer(unsigned short id) override;
+    void OnGlobalMessage(const std::string& message, unsigned int value) override;
+    bool OnInputEvent(int device, InputAction::EInputAction action, const Vector3& position, void* data) override;
+    bool OnInputHitTest(const Vector3& position) override;
+    void OnSetFocus(CNode* node) override { m_FocusTold = node; }
+    void CreateRenderObjects() override;
+
+    void Record(const std::string& what) const;
+
+    int m_Value = 0;
+    float m_Size = 0.0f;
+    CNode* m_Peer = nullptr; // reference
+
+    // Run-time test hooks.
+    int m_Ticks = 0;
+    bool m_TakeInput = false;
+    bool m_WantsRenderObject = false;
+    std::vector<unsigned short> m_Timers;
+    std::vector<std::pair<int, Vector3>> m_Inputs; // action, position
+    CNode* m_FocusTold = nullptr;
+    std::vector<std::string> m_Messages;
+    // Called from OnTick / OnGlobalMessage when set.
+    void (*m_OnTick)(CProbeNode* self) = nullptr;
+    void (*m_OnMessage)(CProbeNode* self, const std::string& message) = nullptr;
+};
+
+// Derived, to tell exact-class from derived-class lookups apart.
+class CProbeLeaf : public CProbeNode
+{
+    VESK_DECLARE_CLASS(CProbeLeaf, CProbeNode)
+};
+
+// The action runner the fake action manager makes: records its ticks.
+class CRunnerNode : public CNode
+{
+    VESK_DECLARE_CLASS(CRunnerNode, CNode)
+public:
+    void OnTick(float dt) override { m_Ticks.push_back(dt); }
+    void OnRelease() override;
+    std::vector<float> m_Ticks;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Fixture
+
+namespace fs = std::filesystem;
+
+class SceneFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame as the system runs it: input, game (world), release of destroyed objects, frame counter.
+    void Tick(float dt = 1.0f / 60.0f);
+    void Ticks(int count, float dt = 1.0f / 60.0f);
+
+    // A node of class T named `name`, optionally under `parent`.
+    template <class T = CProbeNode>
+    T* Make(const std::string& name, CNode* parent = nullptr)
+    {
+        T* node = CObject::CreateObject<T>();
+        node->m_Name = name;
+        if (parent)
+            parent->AddChild(node);
+        return node;
+    }
+    CProbeNode* Probe(const std::string& name, CNode* parent = nullptr) { return Make<CProbeNode>(name, parent); }
+
+    // Files below the temporary data folder.
+    std::string DataPath(const std::string& relative) const { return (m_Root / "data" / relative).string(); }
+    void WriteFile(const std::string& path, const std::string& bytes) const;
+    std::string ReadFile(const std::string& path) const;
+    // A scene archive of (entry, text) documents at data/scenes/<name>.zip.
+    void WriteSceneArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries);
+
+    CWorld* World() const { return GWorld; }
+    CNode* Root() const { return GWorld->GetRootNode(); }
+
+    CRecordingLog m_Log;
+    CFakeRenderer m_Renderer;
+    CFakeActions m_Actions;
+    CFakeSystem m_System;
+    CFakeConsole m_Console;
+    std::unique_ptr<CFileManager> m_Files;
+    std::unique_ptr<CInput> m_Input;
+    std::unique_ptr<CGameWithInput> m_Game;
+    fs::path m_Root;
+
+private:
+    CDebuggerOutput* m_SavedLog = nullptr;
+    fs::path m_SavedCwd;
+};
+
+// An XML object document (version 3) around `object`.
+std::string Document(const std::string& object);
+// An object element of a node class with the given properties (raw XML) and index.
+std::string NodeXML(const std::string& cls, int index, const std::string& properties, const std::string& children = "");
+// A property element with text.
+std::string Prop(const std::string& name, const std::string& value);
+std::string PositionXML(float x, float y, float z);

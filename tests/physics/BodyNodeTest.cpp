@@ -1,6 +1,10 @@
 // Body nodes: when the body exists, what is kept for it while it does not, and autodestruction.
 #include "PhysicsTestSupport.h"
 
+#include "physics/PhysicsShape2DConvex.h"
+#include "reflection/Enum.h"
+#include "reflection/RTTISystem.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -108,4 +112,58 @@ TEST_F(BodyNodeTest, BodyBelowTheKillHeightDestroysItselfOrItsOwner)
         CObject::ReleaseDestroyedObjects();
         EXPECT_EQ(m_Physics->GetWorld()->GetBodyCount(), c.survives ? 2 : 1);
     }
+}
+
+// Editing a convex shape's size reaches the live fixture: the body is made again around it.
+TEST_F(BodyNodeTest, ResizedConvexShapeRebuildsItsBody)
+{
+    auto* shape = CObject::CreateObject<CPhysicsShape2DConvex>();
+    shape->m_Vertices = {{0, 0}, {1, 0}, {0, 1}};
+    CPhysicsBody2DNode* body = MakeBody("Wedge", {0, 0}, PBT_Static, {shape});
+    Add({body});
+    shape->Resize(1.0f);
+    EXPECT_TRUE(shape->IsModified());
+    ASSERT_NE(body->GetBody(), nullptr);
+    b2AABB box = body->GetShapeFixture(0)->GetAABB(0);
+    EXPECT_NEAR(box.upperBound.x, 2.0f, 0.02f);
+    EXPECT_NEAR(box.upperBound.y, 2.0f, 0.02f);
+}
+
+// Scene files name classes, properties and enumerators: these are the data format.
+TEST_F(BodyNodeTest, ReflectedNamesAreTheOnesScenesUse)
+{
+    struct Case
+    {
+        CClass* cls;
+        const char* base;
+        std::vector<std::string> properties; // local ones, in registration order
+    };
+    const Case cases[] = {
+        {CPhysicsWorld2D::GetStaticClass(), "CPhysicsWorld", {"Gravity", "AABBMin", "AABBMax"}},
+        {CPhysicsBody2DNode::GetStaticClass(), "CNode",
+         {"BodyType", "AllowSleeping", "LinearDamping", "AngularDamping", "FixedRotation", "GravityScaler",
+          "OneSideCollision", "Autodestroy", "Shapes"}},
+        {CPhysicsShape2DBox::GetStaticClass(), "CPhysicsShape2D", {"Size", "Rotation"}},
+        {CPhysicsShape2DCircle::GetStaticClass(), "CPhysicsShape2D", {"Radius"}},
+        {CPhysicsShape2DConvex::GetStaticClass(), "CPhysicsShape2D", {"Vertices"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cls->GetName().c_str());
+        EXPECT_EQ(std::string(c.cls->GetBase()->GetName().c_str()), c.base);
+        EXPECT_EQ(GRTTI->FindClassByString(c.cls->GetName().c_str()), c.cls);
+        std::vector<std::string> names;
+        for (IProperty* property : c.cls->GetLocalProperties())
+            names.push_back(property->GetName().c_str());
+        EXPECT_EQ(names, c.properties);
+    }
+    IProperty* shapes = CPhysicsBody2DNode::GetStaticClass()->FindProperty(CName("Shapes"));
+    EXPECT_EQ(shapes->GetFlags(), IProperty::PF_Editable | IProperty::PF_Inlined);
+    int value = -1;
+    CEnum* types = GRTTI->FindEnum(CName("EPhysBodyType"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->FindValue(CName("PBT_Kinematic"), value));
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(CPhysicsWorld::GetStaticClass()->GetCategory(), CName("Physics"));
+    EXPECT_EQ(CPhysicsBody2DNode::GetStaticClass()->GetCategory(), CName("Physics 2D"));
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-VESK_IMPLEMENT_CLASS(CPhysicsShape2DBox, CClass::CF_Placeable)
+VESK_IMPLEMENT_CLASS(CPhysicsShape2DBox, 0)
 
 void CPhysicsShape2DBox::InitClass(CPropertyBuilder& builder)
 {

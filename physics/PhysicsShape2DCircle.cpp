@@ -2,7 +2,7 @@
 
 #include "physics/PhysicsTypes.h"
 
-VESK_IMPLEMENT_CLASS(CPhysicsShape2DCircle, CClass::CF_Placeable)
+VESK_IMPLEMENT_CLASS(CPhysicsShape2DCircle, 0)
 
 void CPhysicsShape2DCircle::InitClass(CPropertyBuilder& builder)
 {

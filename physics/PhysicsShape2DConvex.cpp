@@ -4,7 +4,7 @@
 #include "physics/PhysicsTypes.h"
 #include "physics/PolygonBuilder.h"
 
-VESK_IMPLEMENT_CLASS(CPhysicsShape2DConvex, CClass::CF_Placeable)
+VESK_IMPLEMENT_CLASS(CPhysicsShape2DConvex, 0)
 
 void CPhysicsShape2DConvex::InitClass(CPropertyBuilder& builder)
 {

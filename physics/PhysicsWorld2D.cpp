@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-VESK_IMPLEMENT_CLASS(CPhysicsWorld2D, CClass::CF_Placeable)
+VESK_IMPLEMENT_CLASS(CPhysicsWorld2D, 0)
 
 namespace
 {

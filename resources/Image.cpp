@@ -97,6 +97,13 @@ IFile* OpenReader(const std::string& path)
     return GFileManager ? GFileManager->CreateFileReader(path) : CFileManager::OpenDiskReader(path);
 }
 
+// A replacing writer only puts its bytes in place when it ends; that step can fail too.
+bool Commit(IFile* file)
+{
+    auto* writer = dynamic_cast<CFileWriter*>(file);
+    return !writer || writer->Commit();
+}
+
 IFile* OpenWriter(const std::string& path)
 {
     if (GFileManager)
@@ -650,7 +657,7 @@ bool Image::Save(const char* path)
             return false;
         }
         std::unique_ptr<IFile> file(OpenWriter(target));
-        if (!file || file->Serialize(bytes.data(), unsigned(bytes.size())) != bytes.size())
+        if (!file || file->Serialize(bytes.data(), unsigned(bytes.size())) != bytes.size() || !Commit(file.get()))
         {
             LogImage("PNG: File error: %s (cannot write)", target.c_str());
             return false;
@@ -660,7 +667,7 @@ bool Image::Save(const char* path)
     if (target.find(".ilz") != std::string::npos)
     {
         std::unique_ptr<IFile> file(OpenWriter(target));
-        if (!file || !SaveToFile(file.get()))
+        if (!file || !SaveToFile(file.get()) || !Commit(file.get()))
         {
             LogImage("ILZ: File error: %s (cannot write)", target.c_str());
             return false;

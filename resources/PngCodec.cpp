@@ -272,6 +272,16 @@ EPngStatus PngCodec::Prepare(const unsigned char* bytes, size_t size, SPngSource
         return PNG_Damaged;
     }
 
+    // pnglite prints zlib's message for a stream it cannot start, and that message is null when the
+    // stream asks for a preset dictionary (which PNG forbids): refuse such headers here.
+    const unsigned char* zlib = data.front().first;
+    unsigned cmf = zlib[0], flags = data.front().second > 1 ? zlib[1] : (data.size() > 1 ? data[1].first[0] : 0);
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flags) % 31 != 0 || (flags & 0x20))
+    {
+        reason = "bad compressed data header";
+        return PNG_Damaged;
+    }
+
     source.width = width;
     source.height = height;
     source.channels = channels;

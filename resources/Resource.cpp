@@ -4,6 +4,7 @@
 #include "core/STLString.h"
 #include "files/FileManager.h"
 #include "files/FilePackZip.h"
+#include "files/FileWriter.h"
 #include "files/MemoryReader.h"
 #include "files/MemoryWriter.h"
 #include "reflection/ObjectProperty.h"
@@ -137,6 +138,10 @@ bool CResource::Save()
     if (SplitArchivePath(m_Path, archive, entry))
     {
         CFilePackZip pack;
+        // A new archive needs its folder, as plain files get theirs from the file manager.
+        std::string folder = STLString::folder_part(archive);
+        if (!FileExists(archive) && !folder.empty() && GFileManager)
+            GFileManager->CreatePath(folder);
         bool opened = FileExists(archive) ? pack.Open(archive) : pack.New(archive);
         if (!opened)
             return false;
@@ -148,7 +153,11 @@ bool CResource::Save()
         return pack.Close();
     }
     std::unique_ptr<IFile> file(GFileManager ? GFileManager->CreateFileWriter(m_Path) : nullptr);
-    return file && SaveToStream(*file);
+    if (!file || !SaveToStream(*file))
+        return false;
+    // The bytes reach the file only when the writer ends, which can fail as well.
+    auto* writer = dynamic_cast<CFileWriter*>(file.get());
+    return !writer || writer->Commit();
 }
 
 bool CResource::SaveToStream(IFile& file)

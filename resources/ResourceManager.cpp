@@ -109,12 +109,16 @@ bool CResourceManager::LoadAtlasDefinition(const std::string& path)
     {
         if (node->type() != rapidxml::node_element)
             continue;
-        if (node->first_attribute("filename"))
-            elements.push_back(node);
-        else
+        bool wrapper = false;
+        if (!node->first_attribute("filename"))
             for (auto* child = node->first_node(); child; child = child->next_sibling())
                 if (child->type() == rapidxml::node_element)
+                {
                     elements.push_back(child);
+                    wrapper = true;
+                }
+        if (!wrapper)
+            elements.push_back(node);
     }
 
     for (rapidxml::xml_node<char>* element : elements)

@@ -228,6 +228,8 @@ void CResourceManager::Register(const std::string& key, CResource* resource)
             GLog->Log(LOG_General, "Resource '%s' is already registered as '%s'", key.c_str(), own.c_str());
         return;
     }
+    // Back in the map, a displaced resource must not be released twice.
+    m_Displaced.erase(std::remove(m_Displaced.begin(), m_Displaced.end(), resource), m_Displaced.end());
     CResource*& slot = m_Resources[key];
     if (slot && slot != resource)
         m_Displaced.push_back(slot);

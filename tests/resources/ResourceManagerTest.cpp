@@ -81,6 +81,16 @@ TEST_F(ResourceManagerTest, RequestsDifferingInCaseAndSlashesShareOneObject)
     EXPECT_TRUE(first->IsReady());
     EXPECT_EQ(first->GetLastUsedFrame(), 12u);
     EXPECT_EQ(first->m_Loads, 1);
+    // Unloaded (as a reload does first), the next readiness check loads it again; a file gone by then
+    // leaves it not ready.
+    first->SetLoaded(false);
+    WriteItem("defs/item.dat", 43);
+    EXPECT_TRUE(first->IsReady());
+    EXPECT_EQ(first->m_Loads, 2);
+    EXPECT_EQ(first->m_Value, 43);
+    first->SetLoaded(false);
+    fs::remove(DataPath("defs/item.dat"));
+    EXPECT_FALSE(first->IsReady());
     EXPECT_EQ(m_Resources->FindResource("$data/defs/item.dat"), first);
     EXPECT_EQ(m_Resources->FindResource("$data/Defs/item.dat"), nullptr) << "FindResource takes exact keys";
 }
@@ -284,6 +294,10 @@ TEST_F(ResourceManagerTest, RegisteringKeepsDisplacedResourcesAlive)
     EXPECT_EQ(m_Resources->FindResource("res:other"), nullptr);
     m_Resources->Register("res:screen", second); // the same again changes nothing
     EXPECT_EQ(m_Resources->GetNumResources(), 1u);
+    // The displaced one may come back under another key; it is then released once, with the map.
+    m_Resources->Register("res:old", first);
+    EXPECT_EQ(m_Resources->FindResource("res:old"), first);
+    EXPECT_EQ(m_Resources->GetNumResources(), 2u);
     // Both are released by the manager (the leak check of the sanitizer build would see otherwise).
 }
 

@@ -20,7 +20,7 @@
 #include "scene/Game.h"
 #include "scene/SceneRegistration.h"
 #include "scene/World.h"
-#include "scene/WorldServices.h"
+#include "resources/FrameCounter.h"
 
 #include <box2d/box2d.h>
 

@@ -22,6 +22,15 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 add_library(dep_lz4 INTERFACE)
 target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
 
+# PNG codec of the images (pnglite has no pkg-config file), over zlib, which the image code also uses
+# directly (checksums, checking what pnglite wrote).
+find_package(ZLIB REQUIRED)
+find_path(PNGLITE_INCLUDE_DIR pnglite.h REQUIRED)
+find_library(PNGLITE_LIBRARY pnglite REQUIRED)
+add_library(dep_pnglite INTERFACE)
+target_include_directories(dep_pnglite SYSTEM INTERFACE ${PNGLITE_INCLUDE_DIR})
+target_link_libraries(dep_pnglite INTERFACE ${PNGLITE_LIBRARY} ZLIB::ZLIB)
+
 # Box2D 2.4 (libbox2d-dev) for the physics layer, through the CMake package Debian ships.
 find_package(box2d 2.4 REQUIRED CONFIG)
 add_library(dep_box2d INTERFACE)

@@ -17,9 +17,8 @@ class CResource;
 class CRenderPass;
 struct RenderObject;
 
-// The number of completed frames; the system advances it once per tick, transforms stamp it.
-// Defined in FrameCounter.cpp until a lower layer that also reads it provides it.
-extern unsigned GFrameNr;
+// GFrameNr, the number of completed frames (transforms stamp it), lives with the resource manager.
+#include "resources/FrameCounter.h"
 
 // Render passes, render objects, cameras and screen effects (the renderer and cameras).
 class IRenderServices

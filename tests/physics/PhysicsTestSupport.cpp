@@ -10,7 +10,7 @@
 #include "core/RandomGenerator.h"
 #include "physics/PhysicsClasses.h"
 #include "scene/SceneRegistration.h"
-#include "scene/WorldServices.h"
+#include "resources/FrameCounter.h"
 
 #include <gtest/gtest.h>
 

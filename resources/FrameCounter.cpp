@@ -1,0 +1,3 @@
+#include "resources/FrameCounter.h"
+
+unsigned GFrameNr = 0;

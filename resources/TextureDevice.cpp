@@ -1,0 +1,3 @@
+#include "resources/TextureDevice.h"
+
+ITextureDevice* GTextureDevice = nullptr;

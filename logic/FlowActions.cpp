@@ -212,15 +212,10 @@ LogicAction* CreateTemplate(const char* text)
 {
     ArgsParser args(text);
     const unsigned count = args.GetNumArgs();
-    const Vector3 position = count >= 4 ? Vector3(args.GetFloat(1), args.GetFloat(2), args.GetFloat(3)) : Vector3();
+    // A position is all three coordinates or none (a missing one fails the line).
+    const Vector3 position = count > 1 ? Vector3(args.GetFloat(1), args.GetFloat(2), args.GetFloat(3)) : Vector3();
     const float emitTime = count >= 5 ? args.GetFloat(4) : 0.0f;
-    if (count == 2 || count == 3 || !CheckArgs(args, 1, "Template", "name [, x, y, z [, time]]"))
-    {
-        if (count == 2 || count == 3)
-            LogAction("Template", "expects name [, x, y, z [, time]], got \"%s\"", args.GetText().c_str());
-        return nullptr;
-    }
-    if (!GWorld)
+    if (!CheckArgs(args, 1, "Template", "name [, x, y, z [, time]]") || !GWorld)
         return nullptr;
     CNode* instance = GWorld->CreateTemplateInstance(args.GetString(0), false);
     if (!instance)

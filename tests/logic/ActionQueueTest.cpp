@@ -87,15 +87,19 @@ TEST_F(ActionQueueTest, FadeToZeroHidesAndFadeInNoTimeKeepsTheFirstValue)
 
 TEST_F(ActionQueueTest, ApproachModeStopsWithinThePassTolerance)
 {
-    // Each tick covers half the distance left (rate 4 at 1/8 s): 2D stops within 1, 3D within 0.01.
+    // Each tick covers half the distance left (rate 4 at 1/8 s): 8, 12, 14, 15, ... A 2D move stops
+    // within 1, a 3D one within 0.01 (0.005 for offsets); a rotation when every angle is within 1.
     struct SCase
     {
         const char* m_Line;
         unsigned short m_Passes;
         int m_Ticks;
+        float (*m_Read)(CNode*);
     };
-    for (const SCase& c : {SCase{"MoveTo:%s,16,0,0,4,true", 1, 5}, SCase{"MoveTo:%s,16,0,0,4,true", 4, 12},
-                           SCase{"MoveByOffset:%s,16,0,0,4,true", 4, 13}})
+    auto angle = [](CNode* n) { return n->GetTransform()->GetRotation().z; };
+    for (const SCase& c : {SCase{"MoveTo:%s,16,0,0,4,true", 1, 5, PositionX}, SCase{"MoveTo:%s,16,0,0,4,true", 4, 12, PositionX},
+                           SCase{"MoveByOffset:%s,16,0,0,4,true", 4, 13, PositionX},
+                           SCase{"Rotate:%s,0,0,16,4,true", 4, 5, angle}})
     {
         SCOPED_TRACE(std::string(c.m_Line) + " passes " + std::to_string(c.m_Passes));
         CNode* node = MakeAt("Node", {});
@@ -104,10 +108,10 @@ TEST_F(ActionQueueTest, ApproachModeStopsWithinThePassTolerance)
         line.replace(line.find("%s"), 2, H(node));
         Run({line});
         Ticks(c.m_Ticks - 1);
-        EXPECT_NE(PositionX(node), 16.0f) << "still approaching";
+        EXPECT_NE(c.m_Read(node), 16.0f) << "still approaching";
         EXPECT_EQ(LiveRunners(), 1u);
         Tick();
-        EXPECT_EQ(PositionX(node), 16.0f) << "snapped to the target";
+        EXPECT_EQ(c.m_Read(node), 16.0f) << "snapped to the target";
         EXPECT_EQ(LiveRunners(), 0u);
         node->Destroy();
         Tick();

@@ -1,0 +1,268 @@
+#include "LogicTestSupport.h"
+
+#include "core/ErrorSystem.h"
+#include "core/Log.h"
+#include "core/Name.h"
+#include "core/RandomGenerator.h"
+#include "reflection/EngineTypes.h"
+#include "reflection/Enum.h"
+#include "reflection/RTTISystem.h"
+#include "scene/SceneRegistration.h"
+
+#include <clocale>
+#include <functional>
+
+namespace
+{
+// The world asks the registry for its camera class by name (the render layer's in the game).
+class CCamera : public CNode
+{
+    VESK_DECLARE_CLASS(CCamera, CNode)
+};
+VESK_IMPLEMENT_CLASS(CCamera, 0)
+
+class CQuietLog : public CDebuggerOutput
+{
+public:
+    void Write(ELogName, const char*) override {}
+};
+
+class CLogicEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        GNames = new CNamesMap;
+        GLog = new CQuietLog;
+        GError = new IErrorSystem;
+        IErrorSystem::s_BreakOnAssert = false;
+        GRTTI = new CRTTISystem;
+        GRand = new RandomGenerator(7);
+        RegisterEngineStructures();
+        CEnum* passes = CNode::GetRenderPassesEnum();
+        passes->Add(CName("Back2D"), 1);
+        passes->Add(CName("Main3D"), 4);
+        RegisterSceneClasses();
+        RegisterLogicClasses();
+        CCamera::GetStaticClass();
+        CLogicProbe::GetStaticClass();
+    }
+
+    void TearDown() override
+    {
+        CObject::ReleaseDestroyedObjects();
+        RemoveSceneNodeBridge();
+        delete GRTTI;
+        GRTTI = nullptr;
+        CObject::ReleaseDestroyedObjects();
+        delete GRand;
+        GRand = nullptr;
+        delete GError;
+        GError = nullptr;
+        delete GLog;
+        GLog = nullptr;
+        delete GNames;
+        GNames = nullptr;
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CLogicEnvironment);
+} // namespace
+
+bool CRecordingLog::Contains(const std::string& part) const
+{
+    for (const std::string& line : m_Lines)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Seams
+
+CFakeTargets::CFakeTargets()
+{
+    InstallActionColors(this);
+    InstallActionSprites(this);
+    InstallActionEffects(this);
+    InstallActionText(this);
+    InstallActionAudio(this);
+    InstallActionPhysics(this);
+}
+
+CFakeTargets::~CFakeTargets()
+{
+    InstallActionColors(nullptr);
+    InstallActionSprites(nullptr);
+    InstallActionEffects(nullptr);
+    InstallActionText(nullptr);
+    InstallActionAudio(nullptr);
+    InstallActionPhysics(nullptr);
+}
+
+bool CFakeTargets::GetColor(CNode* node, Color& out)
+{
+    if (!IsDrawable(node))
+        return false;
+    auto found = m_Colors.find(node);
+    out = found != m_Colors.end() ? found->second : Color(1.0f, 1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+bool CFakeTargets::SetTexture(CNode* node, const std::string& texture)
+{
+    if (!m_Sprites.count(node))
+        return false;
+    m_Textures[node] = texture;
+    return true;
+}
+
+void CFakeTargets::SetAnimation(CNode* node, const std::string& animation, int loops)
+{
+    m_Animation[node] = animation;
+    m_Loops[node] = loops;
+}
+
+bool CFakeTargets::SetAnimDefinition(CNode* node, const std::string& definition)
+{
+    if (!m_AnimatedSprites.count(node))
+        return false;
+    m_Definitions[node] = definition;
+    return true;
+}
+
+bool CFakeTargets::GetWorldControlPoint(CNode* points, unsigned index, Vector3& out)
+{
+    auto found = m_Points.find(points);
+    if (found == m_Points.end() || index >= found->second.size())
+        return false;
+    out = found->second[index];
+    return true;
+}
+
+bool CFakeTargets::SetText(CNode* node, const std::string& text)
+{
+    if (!m_Texts.count(node))
+        return false;
+    m_Texts2[node] = text;
+    return true;
+}
+
+CNode* CFakeTargets::CreateLoopingSound(const std::string& name, float volume)
+{
+    m_LoopsMade.push_back(name);
+    return CObject::CreateObject<CNode>();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Probe
+
+VESK_IMPLEMENT_CLASS(CLogicProbe, 0)
+
+void CLogicProbe::OnGlobalMessage(const std::string& message, unsigned int value)
+{
+    m_Messages.push_back(message + "=" + std::to_string(value) + "@" + std::to_string(GGame ? GGame->m_TickCount : -1));
+}
+
+void CLogicProbe::OnChangeState(char state)
+{
+    CNode::OnChangeState(state);
+    m_States.push_back(state);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fixture
+
+void LogicFixture::SetUp()
+{
+    m_SavedLog = GLog;
+    GLog = &m_Log;
+    InstallRenderServices(&m_Renderer);
+    m_Input = std::make_unique<CInput>();
+    GInput = m_Input.get();
+    m_Manager = std::make_unique<CppActionManager>();
+    m_Game = std::make_unique<CGameWithInput>();
+    m_Game->OnPlay(false);
+}
+
+void LogicFixture::TearDown()
+{
+    m_Game.reset();
+    CObject::ReleaseDestroyedObjects();
+    EXPECT_EQ(m_Manager->GetNumActionsForNodes(), 0u) << "every runner went with the world";
+    m_Manager.reset();
+    EXPECT_EQ(GActionManager, nullptr);
+    m_Input.reset();
+    GInput = nullptr;
+    InstallRenderServices(nullptr);
+    CNode::s_EventsDelays.clear();
+    GLog = m_SavedLog;
+}
+
+void LogicFixture::Tick(float dt)
+{
+    GInput->OnTick(dt);
+    m_Game->OnTick(dt);
+    CObject::ReleaseDestroyedObjects();
+    ++GFrameNr;
+}
+
+void LogicFixture::Ticks(int count, float dt)
+{
+    for (int i = 0; i < count; ++i)
+        Tick(dt);
+}
+
+CNode* LogicFixture::Make(const std::string& name, CNode* parent)
+{
+    CNode* node = CObject::CreateObject<CNode>();
+    node->m_Name = name;
+    (parent ? parent : Root())->AddChild(node);
+    return node;
+}
+
+CNode* LogicFixture::MakeAt(const std::string& name, const Vector3& position, CNode* parent)
+{
+    CNode* node = CObject::CreateObject<CNode>();
+    node->m_Name = name;
+    node->CreateTransform()->SetPosition(position);
+    (parent ? parent : Root())->AddChild(node);
+    return node;
+}
+
+CLogicProbe* LogicFixture::Probe(const std::string& name)
+{
+    CLogicProbe* probe = CObject::CreateObject<CLogicProbe>();
+    probe->m_Name = name;
+    Root()->AddChild(probe);
+    return probe;
+}
+
+CActionNode* LogicFixture::Run(const std::vector<std::string>& lines, CNode* target)
+{
+    return m_Manager->AddQueue(lines, target, nullptr);
+}
+
+void LogicFixture::RunNow(const std::vector<std::string>& lines, CNode* owner)
+{
+    CActionNode* runner = m_Manager->AddQueue(lines, nullptr, nullptr);
+    ASSERT_NE(runner, nullptr);
+    m_Manager->SetQueueOwner(runner, owner);
+    runner->OnTick(0.0f);
+}
+
+size_t LogicFixture::LiveRunners() const
+{
+    size_t count = 0;
+    std::function<void(CNode*)> walk = [&](CNode* node) {
+        for (CNode* child = node->GetChildren(); child; child = child->GetNextSibling())
+        {
+            if (child->IsA<CActionNode>() && !child->IsMarkedToDestroy())
+                ++count;
+            walk(child);
+        }
+    };
+    walk(Root());
+    return count;
+}

@@ -1,16 +1,10 @@
 #pragma once
 #include "core/math/Matrix.h"
+#include "core/math/TexCoord.h"
 #include "core/math/Vector3.h"
 
 #include <array>
 #include <cstdint>
-
-// A texture coordinate pair.
-struct TexCoord
-{
-    float u = 0.0f;
-    float v = 0.0f;
-};
 
 // The shared quad and index tables. Every quad lists its corners in triangle-strip order (two corners of
 // one edge, then the two of the opposite edge).

@@ -752,13 +752,20 @@ CTexture* CGfxDriverGL::Texture_Create(unsigned width, unsigned height, unsigned
     GLenum glFormat = GL_RGBA;
     GLenum type = GL_UNSIGNED_BYTE;
     unsigned bytesPerPixel = 4;
+    // The texture keeps an image format like uploaded textures do (luminance has none of its own).
+    unsigned imageFormat = IF_RGBA;
     switch (format)
     {
-    case GTF_Alpha: internal = glFormat = GL_ALPHA; bytesPerPixel = 1; break;
-    case GTF_Luminance: internal = glFormat = GL_LUMINANCE; bytesPerPixel = 1; break;
-    case GTF_RGB: internal = GL_RGB; glFormat = GL_RGBA; break;
+    case GTF_Alpha: internal = glFormat = GL_ALPHA; bytesPerPixel = 1; imageFormat = IF_Grayscale; break;
+    case GTF_Luminance: internal = glFormat = GL_LUMINANCE; bytesPerPixel = 1; imageFormat = IF_SingleChannel; break;
+    case GTF_RGB: internal = GL_RGB; glFormat = GL_RGBA; imageFormat = IF_RGB; break;
     case GTF_LuminanceAlpha: internal = glFormat = GL_LUMINANCE_ALPHA; bytesPerPixel = 2; break;
-    case GTF_RGB565: internal = glFormat = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; bytesPerPixel = 2; break;
+    case GTF_RGB565:
+        internal = glFormat = GL_RGB;
+        type = GL_UNSIGNED_SHORT_5_6_5;
+        bytesPerPixel = 2;
+        imageFormat = IF_RGB565;
+        break;
     default: break;
     }
     if (data && size < width * height * bytesPerPixel)
@@ -773,7 +780,7 @@ CTexture* CGfxDriverGL::Texture_Create(unsigned width, unsigned height, unsigned
     texture->SetSize(width, height);
     texture->SetTextureSize(width, height);
     texture->SetLoadFlags(texture->GetLoadFlags() | CTexture::TLF_Constructed | CTexture::TLF_Clamp);
-    texture->SetFormat(format);
+    texture->SetFormat(imageFormat);
     GLuint name = 0;
     GL(GenTextures)(1, &name);
     texture->SetHandle(name);

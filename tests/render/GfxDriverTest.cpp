@@ -108,6 +108,19 @@ TEST_F(GfxCacheTest, EverySetterRepeatedIssuesNoCall)
         }
 }
 
+TEST_F(GfxCacheTest, ThumbnailsBlendAlphaSeparately)
+{
+    m_Driver->SetThumbnailMode(true);
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingMode(BM_Alpha); }), 3u) << "blending on, modulate, separate factors";
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingMode(BM_Alpha); }), 0u);
+    // The same colour factors without the separate alpha ones are a change.
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingFunc(Gfx::SrcAlpha, Gfx::OneMinusSrcAlpha); }), 1u);
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingMode(BM_Alpha); }), 1u);
+    m_Driver->SetThumbnailMode(false);
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingMode(BM_Alpha); }), 1u);
+    EXPECT_EQ(CallsOf([&] { m_Driver->SetBlendingMode(BM_Alpha); }), 0u);
+}
+
 TEST_F(GfxCacheTest, BlendModesSetTheirFactorsAndTests)
 {
     struct Case
@@ -231,6 +244,9 @@ TEST_F(GfxCacheTest, BadTextureInputIsRefusedWithALogLine)
     m_Textures.push_back(made);
     EXPECT_NE(made->GetHandle(), 0u);
     EXPECT_TRUE(Log().Contains("too few"));
+    EXPECT_EQ(made->GetFormat(), unsigned(IF_RGBA));
+    EXPECT_EQ(made->GetTextureWidth(), 4u);
+    EXPECT_TRUE(made->HasLoadFlag(CTexture::TLF_Clamp));
     m_Driver->Texture_SetClamping(nullptr, true, true);
     m_Driver->Texture_Release(nullptr);
 }

@@ -42,8 +42,9 @@ enum EGfxTextureFormat : unsigned
 // The GL numbers callers pass through the driver (only the driver includes GL headers).
 namespace Gfx
 {
-constexpr unsigned Lines = 0x0001, Triangles = 0x0004, TriangleStrip = 0x0005;
-constexpr unsigned UnsignedByte = 0x1401, UnsignedShort = 0x1403, Float = 0x1406;
+constexpr unsigned Points = 0x0000, Lines = 0x0001, LineStrip = 0x0003, Triangles = 0x0004, TriangleStrip = 0x0005,
+                   TriangleFan = 0x0006;
+constexpr unsigned UnsignedByte = 0x1401, Short = 0x1402, UnsignedShort = 0x1403, Float = 0x1406;
 constexpr unsigned RGB = 0x1907, RGBA = 0x1908;
 constexpr unsigned ColorBufferBit = 0x4000;
 constexpr unsigned Zero = 0, One = 1, SrcColor = 0x0300, SrcAlpha = 0x0302, OneMinusSrcAlpha = 0x0303,

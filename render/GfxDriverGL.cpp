@@ -17,8 +17,9 @@ CGfxDriverGL* GfxDriver = nullptr;
 // Every GL call goes through here so that tests can count what the cache lets through.
 #define GL(call) (++m_CallCount, gl##call)
 
-static_assert(Gfx::Lines == GL_LINES && Gfx::Triangles == GL_TRIANGLES && Gfx::TriangleStrip == GL_TRIANGLE_STRIP);
-static_assert(Gfx::UnsignedByte == GL_UNSIGNED_BYTE && Gfx::UnsignedShort == GL_UNSIGNED_SHORT && Gfx::Float == GL_FLOAT);
+static_assert(Gfx::Points == GL_POINTS && Gfx::Lines == GL_LINES && Gfx::LineStrip == GL_LINE_STRIP &&
+              Gfx::Triangles == GL_TRIANGLES && Gfx::TriangleStrip == GL_TRIANGLE_STRIP && Gfx::TriangleFan == GL_TRIANGLE_FAN);
+static_assert(Gfx::UnsignedByte == GL_UNSIGNED_BYTE && Gfx::Short == GL_SHORT && Gfx::UnsignedShort == GL_UNSIGNED_SHORT && Gfx::Float == GL_FLOAT);
 static_assert(Gfx::RGB == GL_RGB && Gfx::RGBA == GL_RGBA && Gfx::ColorBufferBit == GL_COLOR_BUFFER_BIT);
 static_assert(Gfx::Zero == GL_ZERO && Gfx::One == GL_ONE && Gfx::SrcColor == GL_SRC_COLOR &&
               Gfx::SrcAlpha == GL_SRC_ALPHA && Gfx::OneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA &&

@@ -2,11 +2,14 @@
 
 #include "core/Log.h"
 #include "core/math/Matrix.h"
+#include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderOrder.h"
 #include "render/RenderPass.h"
 #include "render/TriangleBuffer.h"
 #include "resources/FrameCounter.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
 
 #include <algorithm>
 
@@ -38,6 +41,73 @@ CRenderer::~CRenderer()
         delete buffer;
     for (CRenderPass* pass : m_RenderPasses)
         delete pass;
+    for (RenderTarget* target : m_RenderTargets)
+    {
+        if (GfxDriver)
+            GfxDriver->RenderTarget_Release(target);
+        else
+            delete target;
+    }
+    for (CTexture* texture : m_OwnedTargetTextures)
+    {
+        if (GfxDriver)
+            GfxDriver->Texture_Release(texture);
+        texture->Destroy();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Render targets
+// ---------------------------------------------------------------------------------------------------
+
+int CRenderer::CreateRenderTarget(unsigned short size, unsigned format, const std::string& name, bool clear)
+{
+    if (m_RenderTargets.size() >= 127)
+    {
+        GLog->Log(LOG_General, "CRenderer: no room for render target '%s'", name.c_str());
+        return -1;
+    }
+    RenderTarget* target = GfxDriver ? GfxDriver->RenderTarget_Create(size, format) : nullptr;
+    if (!target)
+        return -1;
+    target->m_Clear = clear;
+    target->m_Name = name;
+    CTexture* texture = target->m_Texture;
+    if (GResourceManager)
+    {
+        const std::string key = CResource::MakeLoadKey(name);
+        texture->SetPath(name);
+        texture->SetLoadKey(key);
+        texture->SetLoaded(true);
+        GResourceManager->Register(key, texture);
+    }
+    else
+        m_OwnedTargetTextures.push_back(texture);
+    m_RenderTargets.push_back(target);
+    return int(m_RenderTargets.size()) - 1;
+}
+
+RenderTarget* CRenderer::GetRenderTarget(int index) const
+{
+    return index >= 0 && index < int(m_RenderTargets.size()) ? m_RenderTargets[size_t(index)] : nullptr;
+}
+
+void CRenderer::SetRenderTarget(signed char index)
+{
+    if (index < 0)
+        index = -1;
+    if (index == m_CurrentRenderTarget || !GfxDriver)
+        return;
+    RenderTarget* target = GetRenderTarget(index);
+    if (index >= 0 && !target)
+    {
+        GLog->Log(LOG_General, "CRenderer: render target %d does not exist", int(index));
+        return;
+    }
+    GfxDriver->RenderTarget_SetActive(target);
+    if (target && target->m_Clear)
+        GfxDriver->Clear(Gfx::ColorBufferBit, Color(1, 1, 1, 0));
+    m_CurrentRenderTarget = index;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include <vector>
 
 class CRenderPass;
+class CTexture;
 class TriangleBuffer;
 struct RenderObject;
+struct RenderTarget;
 
 // Keeps render objects in named passes. This part holds the passes and the pooled render objects with
 // their insert and release queues; drawing is still to come. Main thread only.
@@ -41,6 +43,15 @@ public:
     // The frame's first steps: released objects leave their passes, waiting ones are sorted in.
     void ProcessPendingObjects();
 
+    // Render targets through GfxDriver. A square target whose texture is registered with the resource
+    // manager under `name` (so sprites can show it); its index, or -1 when the driver cannot make one.
+    int CreateRenderTarget(unsigned short size, unsigned format, const std::string& name, bool clear);
+    // Binds a target (negative: the screen); a target with the clear flag is cleared to (1, 1, 1, 0).
+    // Nothing happens when that index is bound already.
+    void SetRenderTarget(signed char index);
+    int GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }
+    RenderTarget* GetRenderTarget(int index) const;
+
     // A scratch buffer not used in this frame yet (cleared), or a new one.
     TriangleBuffer* GetTriangleBuffer();
 
@@ -59,4 +70,7 @@ private:
     std::vector<RenderObject*> m_PendingReleases;
     std::vector<TriangleBuffer*> m_TriangleBuffers;
     std::vector<CRenderPass*> m_RenderPasses;
+    signed char m_CurrentRenderTarget = -1;
+    std::vector<RenderTarget*> m_RenderTargets;
+    std::vector<CTexture*> m_OwnedTargetTextures; // made without a resource manager to hold them
 };

@@ -2,11 +2,14 @@
 #include "RenderTestSupport.h"
 
 #include "core/math/Matrix.h"
+#include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
 #include "render/TriangleBuffer.h"
 #include "resources/FrameCounter.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
 
 using namespace RenderTest;
 
@@ -155,4 +158,67 @@ TEST_F(RendererTest, ScratchBuffersAreHandedOutOncePerFrame)
     EXPECT_EQ(m_Renderer.GetTriangleBuffer(), first);
     EXPECT_FALSE(first->IsValid()) << "cleared on reuse";
     GFrameNr = 0;
+}
+
+namespace
+{
+class RendererTargetTest : public GfxFixture
+{
+protected:
+    void SetUp() override
+    {
+        GfxFixture::SetUp();
+        if (IsSkipped())
+            return;
+        GfxDriver = m_Driver.get();
+        m_Renderer = std::make_unique<CRenderer>();
+    }
+    void TearDown() override
+    {
+        m_Renderer.reset();
+        GfxDriver = nullptr;
+        GfxFixture::TearDown();
+    }
+    std::unique_ptr<CRenderer> m_Renderer;
+};
+}
+
+TEST_F(RendererTargetTest, TargetsAreRegisteredClearedWhenBoundAndBoundOnce)
+{
+    if (!m_Driver->IsFrameBufferSupported())
+        GTEST_SKIP() << "the context has no frame-buffer objects";
+    EXPECT_EQ(m_Renderer->CreateRenderTarget(32, GTF_RGBA, "rt:shadows", true), 0);
+    EXPECT_EQ(m_Renderer->CreateRenderTarget(16, GTF_RGBA, "rt:plain", false), 1);
+    RenderTarget* shadows = m_Renderer->GetRenderTarget(0);
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_EQ(GResourceManager->FindResource("rt:shadows"), shadows->m_Texture);
+    EXPECT_EQ(shadows->m_Name, "rt:shadows");
+
+    m_Driver->Clear(Gfx::ColorBufferBit, Color(0, 0, 0, 1));
+    m_Renderer->SetRenderTarget(0);
+    EXPECT_EQ(m_Renderer->GetCurrentRenderTarget(), 0);
+    const RGB cleared = ReadPixel(4, 4);
+    EXPECT_EQ(cleared.r, 255) << Describe(cleared);
+    EXPECT_EQ(cleared.b, 255) << Describe(cleared);
+    const unsigned long calls = m_Driver->GetCallCount();
+    m_Renderer->SetRenderTarget(0);
+    EXPECT_EQ(m_Driver->GetCallCount(), calls) << "already bound";
+
+    m_Renderer->SetRenderTarget(-5);
+    EXPECT_EQ(m_Renderer->GetCurrentRenderTarget(), -1);
+    m_Driver->SetViewport(0, 0, Size, Size);
+    EXPECT_EQ(ReadPixel(4, 4).r, 0) << "the screen was left alone";
+    m_Renderer->SetRenderTarget(9);
+    EXPECT_EQ(m_Renderer->GetCurrentRenderTarget(), -1);
+    EXPECT_TRUE(Log().Contains("render target 9 does not exist"));
+}
+
+TEST_F(RendererTargetTest, WithoutFrameBuffersThereAreNoTargets)
+{
+    m_Driver = std::make_unique<CGfxDriverGL>();
+    m_Driver->Initialize(nullptr, nullptr);
+    GfxDriver = m_Driver.get();
+    EXPECT_EQ(m_Renderer->CreateRenderTarget(512, GTF_RGBA, "rt:shadows", true), -1);
+    m_Renderer->SetRenderTarget(0);
+    EXPECT_EQ(m_Renderer->GetCurrentRenderTarget(), -1);
 }

@@ -127,6 +127,41 @@ bool BindRenderObjectData(CGfxDriverGL& driver, const RenderObject& object, bool
     return true;
 }
 
+bool HasVertexColors(const RenderObject& object)
+{
+    if (object.m_VertexFormat == 0 || object.m_VertexFormat == 1)
+        return object.m_Colors != nullptr;
+    if (object.m_VertexFormat < 2 || object.m_VertexFormat > 10)
+        return false;
+    if (object.m_VertexFormat == 8 && (object.m_OwnFlags & RenderObject::ROF_NoColors))
+        return false;
+    return Formats[object.m_VertexFormat - 2].colorOffset >= 0;
+}
+
+bool SetupRenderObject(CGfxDriverGL& driver, const RenderObject& object, float transparency, bool toRenderTarget,
+                       const Color& targetColor)
+{
+    const Color& color = object.m_ColorRef ? *object.m_ColorRef : object.m_Color;
+    const RenderLook look =
+        ResolveRenderLook(color, transparency, unsigned(object.m_BlendMode), toRenderTarget, targetColor);
+    const bool fadeOnSecondUnit = transparency != 1.0f && HasVertexColors(object) && object.m_Texture;
+    if (!BindRenderObjectData(driver, object, fadeOnSecondUnit))
+        return false;
+    driver.SetDrawingToRenderTarget(toRenderTarget);
+    driver.SetBlendingMode((unsigned char)look.m_BlendMode);
+    if (look.m_BlendMode == BM_Disabled && look.m_HasColor)
+        driver.TextureUnit_SetEnvMode(0, Gfx::Modulate);
+    if (fadeOnSecondUnit)
+        driver.SetSpecialCombiners(look.m_BlendMode == BM_Add ? 1 : 2, transparency);
+    else
+        driver.TextureUnit_SetEnvMode(1, Gfx::Modulate);
+    const Color applied = look.m_HasColor ? look.m_Color : Color(1, 1, 1, 1);
+    driver.TextureUnit_SetEnvColor(0, applied);
+    driver.SetColor(applied);
+    driver.SetSmoothShading((object.m_Flags & RenderObject::RF_Smooth) != 0);
+    return true;
+}
+
 unsigned DrawRenderObject(CGfxDriverGL& driver, const RenderObject& object)
 {
     const unsigned count = object.m_Count;

@@ -24,6 +24,16 @@ RenderLook ResolveRenderLook(const Color& color, float transparency, unsigned bl
 // False, with a log line, for an unknown format.
 bool BindRenderObjectData(CGfxDriverGL& driver, const RenderObject& object, bool secondUnitTexture);
 
+// True when the object's vertex format carries per-vertex colours.
+bool HasVertexColors(const RenderObject& object);
+
+// The driver state for one object apart from its matrices: the look (ResolveRenderLook), its data,
+// blend mode and colours. A faded object with vertex colours cannot carry the fade in its colour, so
+// unit 1 repeats its texture with the fading combiners (BM_Add scales the colour, others the alpha).
+// False when the object cannot be drawn.
+bool SetupRenderObject(CGfxDriverGL& driver, const RenderObject& object, float transparency, bool toRenderTarget,
+                       const Color& targetColor);
+
 // Draws by primitive; returns the triangles drawn (lines and points count their vertices). Indexed
 // triangles without indices use the shared quad table, at most its 1,024 quads. Fans whose texture has
 // no GL name yet are skipped.

@@ -180,3 +180,57 @@ TEST_F(RenderObjectDrawTest, BadFormatsAndFansWithoutTexturesAreSkipped)
     EXPECT_EQ(DrawRenderObject(*m_Driver, object), 0u);
     EXPECT_TRUE(Log().Contains("primitive 99"));
 }
+
+TEST_F(RenderObjectDrawTest, FadedObjectsWithVertexColoursFadeThroughTheSecondUnit)
+{
+    CTexture* white = MakeTexture(2, 2, {255, 255, 255, 255});
+    // Format 6: 2 floats, 2 float coordinates at 8, colour at 16; red vertices over the whole screen.
+    std::vector<unsigned char> data(4 * 20);
+    const float corners[4][2] = {{0, 0}, {64, 0}, {0, 64}, {64, 64}};
+    for (int i = 0; i < 4; ++i)
+    {
+        Put(data, i * 20, corners[i][0]);
+        Put(data, i * 20 + 4, corners[i][1]);
+        Put(data, i * 20 + 8, corners[i][0] / 64);
+        Put(data, i * 20 + 12, corners[i][1] / 64);
+        Put(data, i * 20 + 16, ColorRGBA(255, 0, 0, 255));
+    }
+    RenderObject object;
+    object.m_VertexFormat = 6;
+    object.m_Vertices = data.data();
+    object.m_Texture = white;
+    object.m_Primitive = RenderObject::RP_TriangleStrip;
+    object.m_Count = 4;
+    struct Case
+    {
+        int mode;
+        float transparency;
+        int red; // over black
+    };
+    const Case cases[] = {
+        {BM_Alpha, 1.0f, 255},
+        {BM_Alpha, 0.5f, 128}, // alpha faded
+        {BM_Add, 0.25f, 64},   // colour scaled
+        {BM_Disabled, 0.5f, 128},
+    };
+    for (const Case& c : cases)
+    {
+        object.m_BlendMode = c.mode;
+        m_Driver->Clear(Gfx::ColorBufferBit, Color(0, 0, 0, 1));
+        ASSERT_TRUE(SetupRenderObject(*m_Driver, object, c.transparency, false, Color(1, 1, 1, 1)));
+        DrawRenderObject(*m_Driver, object);
+        const RGB pixel = ReadPixel(32, 32);
+        EXPECT_NEAR(pixel.r, c.red, 3) << "mode " << c.mode << " faded to " << c.transparency << ": "
+                                       << Describe(pixel);
+        m_Driver->ResetState();
+    }
+
+    // Into a render target every object becomes a silhouette of the target colour.
+    object.m_BlendMode = BM_Add;
+    m_Driver->Clear(Gfx::ColorBufferBit, Color(0, 0, 0, 1));
+    ASSERT_TRUE(SetupRenderObject(*m_Driver, object, 1.0f, true, Color(0, 0, 1, 1)));
+    DrawRenderObject(*m_Driver, object);
+    const RGB silhouette = ReadPixel(32, 32);
+    EXPECT_EQ(silhouette.b, 255) << Describe(silhouette);
+    EXPECT_EQ(silhouette.r, 0) << Describe(silhouette);
+}

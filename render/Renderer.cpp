@@ -1,0 +1,289 @@
+#include "render/Renderer.h"
+
+#include "core/Log.h"
+#include "core/math/Matrix.h"
+#include "render/GfxDriver.h"
+#include "render/RenderObject.h"
+#include "render/RenderOrder.h"
+#include "render/RenderPass.h"
+#include "render/TriangleBuffer.h"
+#include "resources/FrameCounter.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
+
+#include <algorithm>
+
+namespace
+{
+template <class T>
+bool Erase(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+}
+
+void CRenderPass::Remove(RenderObject* object) { Erase(m_Objects, object); }
+
+CRenderer::CRenderer() = default;
+
+CRenderer::~CRenderer()
+{
+    for (RenderObject* object : m_RenderObjects)
+    {
+        FreeOwnedData(object);
+        delete object;
+    }
+    for (TriangleBuffer* buffer : m_TriangleBuffers)
+        delete buffer;
+    for (CRenderPass* pass : m_RenderPasses)
+        delete pass;
+    for (RenderTarget* target : m_RenderTargets)
+    {
+        if (GfxDriver)
+            GfxDriver->RenderTarget_Release(target);
+        else
+            delete target;
+    }
+    for (CTexture* texture : m_OwnedTargetTextures)
+    {
+        if (GfxDriver)
+            GfxDriver->Texture_Release(texture);
+        texture->Destroy();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Render targets
+// ---------------------------------------------------------------------------------------------------
+
+int CRenderer::CreateRenderTarget(unsigned short size, unsigned format, const std::string& name, bool clear)
+{
+    if (m_RenderTargets.size() >= 127)
+    {
+        GLog->Log(LOG_General, "CRenderer: no room for render target '%s'", name.c_str());
+        return -1;
+    }
+    RenderTarget* target = GfxDriver ? GfxDriver->RenderTarget_Create(size, format) : nullptr;
+    if (!target)
+        return -1;
+    target->m_Clear = clear;
+    target->m_Name = name;
+    CTexture* texture = target->m_Texture;
+    if (GResourceManager)
+    {
+        const std::string key = CResource::MakeLoadKey(name);
+        texture->SetPath(name);
+        texture->SetLoadKey(key);
+        texture->SetLoaded(true);
+        GResourceManager->Register(key, texture);
+    }
+    else
+        m_OwnedTargetTextures.push_back(texture);
+    m_RenderTargets.push_back(target);
+    return int(m_RenderTargets.size()) - 1;
+}
+
+RenderTarget* CRenderer::GetRenderTarget(int index) const
+{
+    return index >= 0 && index < int(m_RenderTargets.size()) ? m_RenderTargets[size_t(index)] : nullptr;
+}
+
+void CRenderer::SetRenderTarget(signed char index)
+{
+    if (index < 0)
+        index = -1;
+    if (index == m_CurrentRenderTarget || !GfxDriver)
+        return;
+    RenderTarget* target = GetRenderTarget(index);
+    if (index >= 0 && !target)
+    {
+        GLog->Log(LOG_General, "CRenderer: render target %d does not exist", int(index));
+        return;
+    }
+    GfxDriver->RenderTarget_SetActive(target);
+    if (target && target->m_Clear)
+        GfxDriver->Clear(Gfx::ColorBufferBit, Color(1, 1, 1, 0));
+    m_CurrentRenderTarget = index;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Passes
+// ---------------------------------------------------------------------------------------------------
+
+CRenderPass* CRenderer::CreateRenderPass(const std::string& name, unsigned short& id, unsigned char priority)
+{
+    if (m_RenderPasses.size() >= MaxPasses)
+    {
+        GLog->Log(LOG_General, "CRenderer: no room for pass '%s'; %u passes fill the 16-bit masks", name.c_str(),
+                  MaxPasses);
+        id = 0;
+        return nullptr;
+    }
+    auto* pass = new CRenderPass;
+    pass->m_Id = uint16_t(1u << m_RenderPasses.size());
+    pass->m_Priority = priority;
+    pass->m_Name = CName(name);
+    id = pass->m_Id;
+    m_RenderPasses.push_back(pass);
+    return pass;
+}
+
+void CRenderer::ReorderRenderPasses()
+{
+    std::stable_sort(m_RenderPasses.begin(), m_RenderPasses.end(),
+                     [](const CRenderPass* a, const CRenderPass* b) { return a->m_Priority < b->m_Priority; });
+}
+
+CRenderPass* CRenderer::GetRenderPass(unsigned short mask) const
+{
+    for (CRenderPass* pass : m_RenderPasses)
+        if (pass->m_Id & mask)
+            return pass;
+    return nullptr;
+}
+
+CRenderPass* CRenderer::GetRenderPassByName(const std::string& name) const
+{
+    const CName wanted(name);
+    for (CRenderPass* pass : m_RenderPasses)
+        if (pass->m_Name == wanted)
+            return pass;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Render objects
+// ---------------------------------------------------------------------------------------------------
+
+RenderObject* CRenderer::CreateRenderObject(unsigned short passes, bool immediate, bool noInsert)
+{
+    RenderObject* object = nullptr;
+    uint16_t index = 0;
+    if (!m_FreeRenderObjects.empty())
+    {
+        object = m_FreeRenderObjects.back();
+        m_FreeRenderObjects.pop_back();
+        index = object->m_Index;
+    }
+    else
+    {
+        object = new RenderObject;
+        index = uint16_t(m_RenderObjects.size());
+        m_RenderObjects.push_back(object);
+    }
+    *object = RenderObject();
+    object->m_Index = index;
+    object->m_Passes = passes;
+    if (immediate)
+        m_PendingReleases.push_back(object);
+    if (!noInsert)
+    {
+        object->m_Flags |= RenderObject::RF_WaitingInsert;
+        m_PendingInserts.push_back(object);
+    }
+    return object;
+}
+
+void CRenderer::UpdateRenderObject(RenderObject* object)
+{
+    if (!object || (object->m_Flags & (RenderObject::RF_WaitingInsert | RenderObject::RF_Released)))
+        return;
+    RemoveFromPasses(object);
+    object->m_Flags = uint8_t((object->m_Flags | RenderObject::RF_WaitingInsert) & ~RenderObject::RF_Released);
+    m_PendingInserts.push_back(object);
+}
+
+void CRenderer::ReleaseRenderObject(RenderObject* object)
+{
+    if (!object || (object->m_Flags & RenderObject::RF_Released))
+        return;
+    if (object->m_Flags & RenderObject::RF_WaitingInsert)
+    {
+        // Never listed: it can go to the free list at the next frame without being drawn.
+        Erase(m_PendingInserts, object);
+        object->m_Flags &= uint8_t(~RenderObject::RF_WaitingInsert);
+    }
+    object->m_Flags |= RenderObject::RF_Released;
+    if (std::find(m_PendingReleases.begin(), m_PendingReleases.end(), object) == m_PendingReleases.end())
+        m_PendingReleases.push_back(object);
+}
+
+void CRenderer::RemoveFromPasses(RenderObject* object)
+{
+    for (CRenderPass* pass : m_RenderPasses)
+        if (pass->m_Id & object->m_Passes)
+            pass->Remove(object);
+}
+
+void CRenderer::FreeOwnedData(RenderObject* object)
+{
+    if (object->m_Flags & RenderObject::RF_OwnsMatrix)
+        delete object->m_Matrix;
+    if (object->m_OwnFlags & RenderObject::ROF_OwnsVertices)
+        delete[] static_cast<const unsigned char*>(object->m_Vertices);
+    if (object->m_OwnFlags & RenderObject::ROF_OwnsIndices)
+        delete[] object->m_Indices;
+    object->m_Matrix = nullptr;
+    object->m_Vertices = nullptr;
+    object->m_Indices = nullptr;
+    object->m_Flags &= uint8_t(~RenderObject::RF_OwnsMatrix);
+    object->m_OwnFlags = 0;
+}
+
+void CRenderer::ReleaseDestroyedRenderObject()
+{
+    for (RenderObject* object : m_PendingReleases)
+    {
+        RemoveFromPasses(object);
+        Erase(m_PendingInserts, object);
+        FreeOwnedData(object);
+        object->m_Flags = RenderObject::RF_Released;
+        m_FreeRenderObjects.push_back(object);
+    }
+    m_PendingReleases.clear();
+}
+
+void CRenderer::ProcessPendingObjects()
+{
+    // Released objects leave; immediate ones stay queued, they are drawn this frame.
+    for (auto it = m_PendingReleases.begin(); it != m_PendingReleases.end();)
+    {
+        RenderObject* object = *it;
+        if (!(object->m_Flags & RenderObject::RF_Released))
+        {
+            ++it;
+            continue;
+        }
+        RemoveFromPasses(object);
+        FreeOwnedData(object);
+        m_FreeRenderObjects.push_back(object);
+        it = m_PendingReleases.erase(it);
+    }
+    for (RenderObject* object : m_PendingInserts)
+    {
+        object->m_Flags &= uint8_t(~RenderObject::RF_WaitingInsert);
+        for (CRenderPass* pass : m_RenderPasses)
+            if (pass->m_Id & object->m_Passes)
+                InsertRenderObject(pass->m_Objects, object);
+    }
+    m_PendingInserts.clear();
+}
+
+TriangleBuffer* CRenderer::GetTriangleBuffer()
+{
+    for (TriangleBuffer* buffer : m_TriangleBuffers)
+        if (buffer->m_FrameStamp != GFrameNr)
+        {
+            buffer->m_FrameStamp = GFrameNr;
+            buffer->Clear();
+            return buffer;
+        }
+    auto* buffer = new TriangleBuffer;
+    buffer->m_FrameStamp = GFrameNr;
+    m_TriangleBuffers.push_back(buffer);
+    return buffer;
+}

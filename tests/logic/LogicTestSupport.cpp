@@ -1,5 +1,6 @@
 #include "LogicTestSupport.h"
 
+#include "../support/SceneTestServices.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -14,56 +15,24 @@
 
 namespace
 {
-// The world asks the registry for its camera class by name (the render layer's in the game).
-class CCamera : public CNode
-{
-    VESK_DECLARE_CLASS(CCamera, CNode)
-};
-VESK_IMPLEMENT_CLASS(CCamera, 0)
-
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 class CLogicEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        IErrorSystem::s_BreakOnAssert = false;
-        GRTTI = new CRTTISystem;
-        GRand = new RandomGenerator(7);
-        RegisterEngineStructures();
+        StartSceneTestServices(7);
         CEnum* passes = CNode::GetRenderPassesEnum();
         passes->Add(CName("Back2D"), 1);
         passes->Add(CName("Main3D"), 4);
-        RegisterSceneClasses();
+        RegisterSceneTestClasses();
         RegisterLogicClasses();
-        CCamera::GetStaticClass();
         CLogicProbe::GetStaticClass();
     }
 
     void TearDown() override
     {
         CObject::ReleaseDestroyedObjects();
-        RemoveSceneNodeBridge();
-        delete GRTTI;
-        GRTTI = nullptr;
-        CObject::ReleaseDestroyedObjects();
-        delete GRand;
-        GRand = nullptr;
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
-        delete GNames;
-        GNames = nullptr;
+        StopSceneTestServices();
     }
 };
 

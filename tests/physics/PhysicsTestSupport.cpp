@@ -1,6 +1,7 @@
 #include "PhysicsTestSupport.h"
 
 #include "core/DebuggerOutput.h"
+#include "../support/SceneTestServices.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -18,54 +19,21 @@
 
 namespace
 {
-// The world asks the registry for its default camera's class by name (the render layer's in the game).
-class CCamera : public CNode
-{
-    VESK_DECLARE_CLASS(CCamera, CNode)
-};
-VESK_IMPLEMENT_CLASS(CCamera, 0)
-
-// Keeps the log chain but writes nothing itself: diagnostics are checked through CLogCapture.
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 class CPhysicsEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        IErrorSystem::s_BreakOnAssert = false;
-        GRTTI = new CRTTISystem;
-        GRand = new RandomGenerator(1);
-        RegisterEngineStructures();
-        RegisterSceneClasses();
+        StartSceneTestServices(1);
+        RegisterSceneTestClasses();
         RegisterPhysicsClasses();
-        CCamera::GetStaticClass();
     }
 
     void TearDown() override
     {
         CObject::ReleaseDestroyedObjects();
         CPhysicsShape2D::FreeFilterTables();
-        RemoveSceneNodeBridge();
-        delete GRTTI;
-        GRTTI = nullptr;
-        CObject::ReleaseDestroyedObjects();
-        delete GRand;
-        GRand = nullptr;
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
-        delete GNames;
-        GNames = nullptr;
+        StopSceneTestServices();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "../support/SceneTestServices.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -23,39 +24,19 @@ std::vector<std::string> g_Calls;
 
 namespace
 {
-class CCamera : public CNode
-{
-    VESK_DECLARE_CLASS(CCamera, CNode)
-};
-VESK_IMPLEMENT_CLASS(CCamera, 0)
-
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 class CSceneEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        IErrorSystem::s_BreakOnAssert = false;
-        GRTTI = new CRTTISystem;
-        GRand = new RandomGenerator(1);
-        RegisterEngineStructures();
+        StartSceneTestServices(1);
         // The renderer fills the pass enumeration as it creates its passes.
         CEnum* passes = CNode::GetRenderPassesEnum();
         passes->Add(CName("Back2D"), 1);
         passes->Add(CName("Back3D"), 2);
         passes->Add(CName("Main3D"), 4);
         passes->Add(CName("GUI2D"), 8);
-        RegisterSceneClasses();
-        CCamera::GetStaticClass();
+        RegisterSceneTestClasses();
         CProbeNode::GetStaticClass();
         CProbeLeaf::GetStaticClass();
         CRunnerNode::GetStaticClass();
@@ -64,18 +45,7 @@ public:
     void TearDown() override
     {
         CObject::ReleaseDestroyedObjects();
-        RemoveSceneNodeBridge();
-        delete GRTTI;
-        GRTTI = nullptr;
-        CObject::ReleaseDestroyedObjects();
-        delete GRand;
-        GRand = nullptr;
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
-        delete GNames;
-        GNames = nullptr;
+        StopSceneTestServices();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "../support/CoreTestServices.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -21,27 +22,14 @@ class CRenderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
         s_Log = new CRecordingLog;
-        GLog = s_Log;
-        GError = new IErrorSystem;
-        IErrorSystem::s_BreakOnAssert = false;
-        GRTTI = new CRTTISystem;
+        StartCoreTestServices(s_Log);
     }
 
     void TearDown() override
     {
-        CObject::ReleaseDestroyedObjects();
-        delete GRTTI;
-        GRTTI = nullptr;
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
+        StopCoreTestServices();
         s_Log = nullptr;
-        delete GNames;
-        GNames = nullptr;
     }
 };
 

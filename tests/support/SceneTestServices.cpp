@@ -1,5 +1,7 @@
 #include "SceneTestServices.h"
 
+#include "CoreTestServices.h"
+
 #include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
@@ -30,12 +32,7 @@ public:
 
 void StartSceneTestServices(int randomSeed)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    GNames = new CNamesMap;
-    GLog = new CQuietLog;
-    GError = new IErrorSystem;
-    IErrorSystem::s_BreakOnAssert = false;
-    GRTTI = new CRTTISystem;
+    StartCoreTestServices(new CQuietLog);
     GRand = new RandomGenerator(randomSeed);
     RegisterEngineStructures();
 }
@@ -50,15 +47,7 @@ void StopSceneTestServices()
 {
     CObject::ReleaseDestroyedObjects();
     RemoveSceneNodeBridge();
-    delete GRTTI;
-    GRTTI = nullptr;
-    CObject::ReleaseDestroyedObjects();
     delete GRand;
     GRand = nullptr;
-    delete GError;
-    GError = nullptr;
-    delete GLog;
-    GLog = nullptr;
-    delete GNames;
-    GNames = nullptr;
+    StopCoreTestServices();
 }

@@ -7,8 +7,9 @@
 # them. The tools write through a temporary file, so a failed build leaves no output that looks up to
 # date, and report errors as "file:line: message".
 
-# _skeinly_add_tool_outputs(<tool> <extension> <what> TARGET ... OUTPUT_DIR ... SOURCES ...)
-function(_skeinly_add_tool_outputs tool extension what)
+# _skeinly_add_tool_outputs(<tool> <extension> <what> <one> TARGET ... OUTPUT_DIR ... SOURCES ...)
+# <what> names the kind of source in messages ("scenes"), <one> a single one ("scene").
+function(_skeinly_add_tool_outputs tool extension what one)
   cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR" "SOURCES" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_OUTPUT_DIR)
     message(FATAL_ERROR "skeinly_add_${what}: TARGET and OUTPUT_DIR are required")
@@ -31,7 +32,7 @@ function(_skeinly_add_tool_outputs tool extension what)
       OUTPUT "${out}"
       COMMAND ${tool} "${source}" "${out}"
       DEPENDS "${source}" ${tool}
-      COMMENT "Building ${what} ${name} from ${rel_src}"
+      COMMENT "Building ${one} ${name} from ${rel_src}"
       VERBATIM)
     list(APPEND outputs "${out}")
   endforeach()
@@ -40,10 +41,10 @@ endfunction()
 
 # skeinly_add_scenes(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.scene> ...)
 function(skeinly_add_scenes)
-  _skeinly_add_tool_outputs(scenebuild zip scenes ${ARGN})
+  _skeinly_add_tool_outputs(scenebuild zip scenes scene ${ARGN})
 endfunction()
 
 # skeinly_add_rigs(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.rig> ...)
 function(skeinly_add_rigs)
-  _skeinly_add_tool_outputs(rigbake mspr rigs ${ARGN})
+  _skeinly_add_tool_outputs(rigbake mspr rigs rig ${ARGN})
 endfunction()

@@ -120,10 +120,11 @@ TEST_F(SceneBuildTest, BadSourcesFailWithTheLineAndWhatIsWrong)
 
 TEST_F(SceneBuildTest, EveryErrorOfASourceIsReportedAndChildrenOfABadLineAreStillChecked)
 {
-    SBuildResult result = Build("CNode A Sise=1\nCNodeX B\n  CNode C Layer=x\nCNode D", Path("x.zip"));
+    SBuildResult result = Build("CNode A Sise=1\nCNodeX B Texture=a\n  CNode C Layer=x\nCNode D", Path("x.zip"));
     EXPECT_FALSE(result.m_Built);
     for (const char* part : {"test.scene:1: unknown property", "test.scene:2: unknown class", "test.scene:3: bad value"})
         EXPECT_NE(result.m_Report.find(part), std::string::npos) << result.m_Report;
+    EXPECT_EQ(result.m_Report.find("\"Texture\""), std::string::npos) << "no echo of a bad class's properties";
 }
 
 TEST_F(SceneBuildTest, ArchiveLoadsBackThroughTheWorldWithTreeAndValues)

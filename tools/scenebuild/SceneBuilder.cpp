@@ -173,7 +173,10 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
         return;
     }
 
+    const size_t errorsBefore = m_Diagnostics.GetLines().size();
     CNode* node = CreateNode(line, words[0]);
+    // The properties of a class that could not be made would only repeat the error.
+    const bool standIn = m_Diagnostics.GetLines().size() != errorsBefore;
     node->m_Name = CName(words[1]);
     CheckName(line, words[1], parent);
     parent.m_Node->AddChild(node);
@@ -185,7 +188,7 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
     parent.m_Children.push_back(&built);
     m_Open.push_back(&built);
 
-    for (size_t i = 2; i < words.size(); ++i)
+    for (size_t i = 2; i < words.size() && !standIn; ++i)
     {
         std::string key, value, error;
         if (!SplitAssignment(line, words[i], key, value))

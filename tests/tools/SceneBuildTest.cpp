@@ -84,7 +84,7 @@ TEST_F(SceneBuildTest, BadSourcesFailWithTheLineAndWhatIsWrong)
         {"CNode A Layer.X=1", "1: property \"Layer\" of class CNode holds a single value"},
         {"CNode A Transform.Position=1,x,3", "1: bad value \"x\" for property \"Y\": expected a number"},
         {"CNode A Transform.Position=1,2", "1: \"1,2\" is no Vector3: it takes 3 values (X,Y,Z)"},
-        {"CNode A Layer=40000", "1: bad value \"40000\" for property \"Layer\""},
+        {"CNode A Layer=70000", "1: bad value \"70000\" for property \"Layer\": expected a 16-bit whole number"},
         {"CNode A Layer=2.5", "1: bad value \"2.5\" for property \"Layer\""},
         {"world ClearScreen=yes\nCNode A", "1: bad value \"yes\" for property \"ClearScreen\": expected true or false"},
         {"CNode A RenderPasses=Main3D,GUI2d", "1: \"GUI2d\" is no option of ERenderPasses"},

@@ -208,7 +208,7 @@ std::string TypeWord(IProperty* property)
     {
     case FT_Int: return "a whole number";
     case FT_Byte: return "a whole number from 0 to 255";
-    case FT_Short: return "a whole number from -32768 to 32767";
+    case FT_Short: return "a 16-bit whole number";
     case FT_Float:
     case FT_Double: return "a number";
     case FT_Bool: return "true or false";
@@ -340,7 +340,8 @@ bool ImportValue(IProperty* property, void* member, const std::string& value, st
     {
     case FT_Int: valid = ParseWholeNumber(value, -2147483648LL, 4294967295LL); break;
     case FT_Byte: valid = ParseWholeNumber(value, 0, 255); break;
-    case FT_Short: valid = ParseWholeNumber(value, -32768, 32767); break;
+    // Int16 and Uint16 share one property type, so either range is accepted.
+    case FT_Short: valid = ParseWholeNumber(value, -32768, 65535); break;
     case FT_Float:
     case FT_Double: valid = ParseReal(value); break;
     case FT_Bool: valid = value == "true" || value == "false"; break;

@@ -6,6 +6,7 @@
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
+#include "reflection/RTTISystem.h"
 #include "scene/Game.h"
 #include "scene/Node.h"
 #include "scene/Transform.h"
@@ -198,6 +199,16 @@ TEST_F(SceneBuildTest, TheEngineOnlyContentSceneBuildsAndLoads)
     EXPECT_NE(loaded.Find("Stage.Left.LeftTip"), nullptr);
     EXPECT_NE(loaded.Find("Overlay.Caption"), nullptr);
     EXPECT_NE(GWorld->GetPhysicsWorld(), nullptr);
+}
+
+TEST_F(SceneBuildTest, TheViewerSceneBuildsOnceTheDrawableClassesAreRegistered)
+{
+    if (!GRTTI->FindClassByString("CSpriteNode") || !GRTTI->FindClassByString("CMotionSpriteNode"))
+        GTEST_SKIP() << "the tools do not register the drawable classes yet";
+    std::string text;
+    ASSERT_TRUE(ToolFiles::ReadText(SKEINLY_SOURCE_DIR "/content/scenes/viewer_test.scene", text));
+    SBuildResult result = Build(text, Path("data/scenes/viewer_test.zip"));
+    EXPECT_TRUE(result.m_Built) << result.m_Report;
 }
 
 TEST_F(SceneBuildTest, CommandLineReportsErrorsAndKeepsTheLastGoodArchive)

@@ -143,20 +143,23 @@ void CRenderPass::Render()
     LoadViewMatrix();
     BuildBatch();
     const bool toTarget = RenderingToTarget();
-    for (RenderObject* object : m_Objects)
+    for (size_t i = 0; i < m_Objects.size();)
     {
-        if (object->m_Flags & RenderObject::RF_Batched)
+        RenderObject* object = m_Objects[i];
+        if (!IsDrawn(object, toTarget))
+        {
+            ++i;
             continue;
-        if (const CNode* owner = object->m_Owner)
-            if (!owner->IsVisible() || owner->GetAbsoluteTransparency() == 0.0f)
-                continue;
-        if (toTarget && (object->m_Flags & RenderObject::RF_NoRenderTarget))
+        }
+        const size_t end = m_MergeRuns ? FindRun(i, toTarget) : i + 1;
+        if (end - i > 1)
+        {
+            GRenderer->m_Objects += DrawRun(i, end, toTarget);
+            i = end;
             continue;
-        if (!SetupForRenderObject(object))
-            continue;
-        GRenderer->m_Triangles += int(DrawRenderObject(*GfxDriver, *object));
-        ++GRenderer->m_DrawCalls;
-        ++GRenderer->m_Objects;
+        }
+        DrawOne(object);
+        ++i;
     }
     if (m_Rendering)
     {
@@ -165,6 +168,25 @@ void CRenderPass::Render()
         if (m_Batch)
             m_Batch->m_RenderObject = nullptr;
     }
+}
+
+bool CRenderPass::IsDrawn(const RenderObject* object, bool toTarget) const
+{
+    if (object->m_Flags & RenderObject::RF_Batched)
+        return false;
+    if (const CNode* owner = object->m_Owner)
+        if (!owner->IsVisible() || owner->GetAbsoluteTransparency() == 0.0f)
+            return false;
+    return !(toTarget && (object->m_Flags & RenderObject::RF_NoRenderTarget));
+}
+
+void CRenderPass::DrawOne(RenderObject* object)
+{
+    if (!SetupForRenderObject(object))
+        return;
+    GRenderer->m_Triangles += int(DrawRenderObject(*GfxDriver, *object));
+    ++GRenderer->m_DrawCalls;
+    ++GRenderer->m_Objects;
 }
 
 bool CRenderPass::SetupForRenderObject(RenderObject* object)

@@ -5,6 +5,8 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/ViewFrustum.h"
+#include "render/RenderObject.h"
+#include "render/SpriteBatch.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +42,9 @@ public:
     bool m_Rendering = false; // inside the renderer's main loop
     Vector3 m_VisibleMin = Vector3(3.402823466e+38f, 3.402823466e+38f, 3.402823466e+38f);
     Vector3 m_VisibleMax = Vector3(-3.402823466e+38f, -3.402823466e+38f, -3.402823466e+38f);
+    // Neighbouring alpha-blended sprites on one texture are drawn with one call (the list order makes
+    // them neighbours); off, every object is a draw call of its own.
+    bool m_MergeRuns = true;
 
     // Takes the object out of the list if it is there.
     void Remove(RenderObject* object);
@@ -75,5 +80,15 @@ public:
 
 private:
     void UpdateVisibleRect(const Matrix& viewProjection);
+    bool IsDrawn(const RenderObject* object, bool toTarget) const;
+    // The end of the run of mergeable objects that starts at `first` (first + 1: no run).
+    size_t FindRun(size_t first, bool toTarget) const;
+    // Draws objects [first, end) as one indexed call; the number of objects drawn.
+    int DrawRun(size_t first, size_t end, bool toTarget);
+    void DrawOne(RenderObject* object);
+
     Matrix m_ModelView; // scratch for view x object matrix
+    RenderObject m_RunObject;
+    std::vector<BatchVertex> m_RunVertices;
+    std::vector<uint16_t> m_RunIndices;
 };

@@ -1,6 +1,11 @@
-// Sprite batching: this frame's sprites on the pass atlas become one indexed draw.
+// Sprite batching: this frame's sprites on the pass atlas become one indexed draw, and runs of
+// neighbouring sprites that share texture and blend mode are drawn with one call.
+#include "render/RenderBatch_internal.h"
 #include "render/RenderObject.h"
+#include "render/RenderOrder.h"
 #include "render/RenderPass.h"
+#include "render/RenderObjectSetup.h"
+#include "render/GfxDriver.h"
 #include "render/RenderTables.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
@@ -99,7 +104,7 @@ struct SVertexReader
         {
             int16_t t[2];
             std::memcpy(t, vertex + layout.texOffset, sizeof(t));
-            // Without a texture matrix of their own, short coordinates are 1/2048 units.
+            // Without a texture matrix, short coordinates are 1/2048 units (g_TextureMatrix16).
             const float scale = object.m_TexMatrix ? 1.0f : 1.0f / 2048.0f;
             u = t[0] * scale;
             v = t[1] * scale;
@@ -117,23 +122,22 @@ struct SVertexReader
 };
 
 uint8_t ToByte(float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}
 
-enum class EMerge
+bool IsMergeable(const RenderObject& object)
 {
-    Merged,
-    NotMergeable, // drawn on its own
-    Full,         // no room left: this and every later sprite draw on their own
-};
+    if ((object.m_Primitive != RenderObject::RP_TriangleStrip && object.m_Primitive != RenderObject::RP_TriangleFan) ||
+        object.m_Count < 3)
+        return false;
+    return SVertexReader(object).IsUsable();
+}
 
-EMerge Merge(SpriteBatch& batch, const RenderObject& object)
+EMerge MergeIntoBatch(SpriteBatch& batch, const RenderObject& object)
 {
     const unsigned n = object.m_Count;
-    if ((object.m_Primitive != RenderObject::RP_TriangleStrip && object.m_Primitive != RenderObject::RP_TriangleFan) ||
-        n < 3)
+    if (!IsMergeable(object))
         return EMerge::NotMergeable;
     const SVertexReader reader(object);
-    if (!reader.IsUsable())
-        return EMerge::NotMergeable;
     const unsigned indices = (n - 2) * 3;
     if (unsigned(batch.m_VertexCount) + n > batch.m_VertexCapacity ||
         unsigned(batch.m_IndexCount) + indices > batch.m_IndexCapacity)
@@ -142,7 +146,7 @@ EMerge Merge(SpriteBatch& batch, const RenderObject& object)
     const Color& c = object.m_ColorRef ? *object.m_ColorRef : object.m_Color;
     const float fade = object.m_Owner ? object.m_Owner->GetAbsoluteTransparency() : 1.0f;
     const bool transform = !(object.m_Flags & RenderObject::RF_WorldSpace) && object.m_Matrix;
-    const bool texMatrix = object.m_TexMatrix && object.m_TexMatrix != &g_TextureMatrix16;
+    const bool texMatrix = object.m_TexMatrix != nullptr;
     const uint16_t first = batch.m_VertexCount;
     for (unsigned i = 0; i < n; ++i)
     {
@@ -190,6 +194,8 @@ EMerge Merge(SpriteBatch& batch, const RenderObject& object)
     return EMerge::Merged;
 }
 
+namespace
+{
 bool SameTexture(const CTexture* texture, const CTexture* atlas)
 {
     if (!texture)
@@ -223,7 +229,7 @@ void CRenderPass::BuildBatch()
         if (const CNode* owner = object->m_Owner)
             if (!owner->IsVisible() || owner->GetAbsoluteLayer() != batch->m_BatchLayer)
                 continue;
-        const EMerge result = Merge(*batch, *object);
+        const EMerge result = MergeIntoBatch(*batch, *object);
         if (result == EMerge::Full)
             break;
         if (result == EMerge::NotMergeable)
@@ -246,4 +252,102 @@ void CRenderPass::BuildBatch()
     merged->m_Count = uint16_t(batch->m_IndexCount / 3);
     m_Objects.insert(m_Objects.begin() + std::ptrdiff_t(first), merged);
     batch->m_RenderObject = merged;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Runs: neighbours in the sorted list that one call can draw
+// ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr unsigned MaxRunVertices = 0xFFFF;
+constexpr unsigned MaxRunIndices = 0xFFFF;
+
+// Plain alpha-blended sprites: their colour and fade can travel in the vertex colours.
+bool IsRunCandidate(const RenderObject& object)
+{
+    return object.m_BlendMode == BM_Alpha && !object.m_Texture2 && IsMergeable(object);
+}
+
+const void* ClipKey(const RenderObject& object)
+{
+    return object.m_Owner && GRenderClipKey ? GRenderClipKey(object.m_Owner) : nullptr;
+}
+
+bool SameRun(const RenderObject& head, const RenderObject& object)
+{
+    const bool sameTexture = head.m_Texture == object.m_Texture ||
+                             (head.m_Texture && object.m_Texture && head.m_Texture->GetHandle() != 0 &&
+                              head.m_Texture->GetHandle() == object.m_Texture->GetHandle());
+    return sameTexture && IsRunCandidate(object) &&
+           (head.m_Flags & RenderObject::RF_Smooth) == (object.m_Flags & RenderObject::RF_Smooth) &&
+           ClipKey(head) == ClipKey(object);
+}
+
+unsigned IndicesOf(const RenderObject& object) { return (unsigned(object.m_Count) - 2) * 3; }
+}
+
+size_t CRenderPass::FindRun(size_t first, bool toTarget) const
+{
+    const RenderObject& head = *m_Objects[first];
+    if (!IsRunCandidate(head))
+        return first + 1;
+    unsigned vertices = head.m_Count, indices = IndicesOf(head);
+    size_t last = first;
+    for (size_t i = first + 1; i < m_Objects.size(); ++i)
+    {
+        const RenderObject& object = *m_Objects[i];
+        // Objects that are not drawn anyway do not break a run.
+        if (!IsDrawn(&object, toTarget))
+            continue;
+        if (!SameRun(head, object) || vertices + object.m_Count > MaxRunVertices ||
+            indices + IndicesOf(object) > MaxRunIndices)
+            break;
+        vertices += object.m_Count;
+        indices += IndicesOf(object);
+        last = i;
+    }
+    return last + 1;
+}
+
+int CRenderPass::DrawRun(size_t first, size_t end, bool toTarget)
+{
+    unsigned vertices = 0, indices = 0;
+    for (size_t i = first; i < end; ++i)
+        if (IsDrawn(m_Objects[i], toTarget))
+        {
+            vertices += m_Objects[i]->m_Count;
+            indices += IndicesOf(*m_Objects[i]);
+        }
+    if (m_RunVertices.size() < vertices)
+        m_RunVertices.resize(vertices);
+    if (m_RunIndices.size() < indices)
+        m_RunIndices.resize(indices);
+    SpriteBatch run;
+    run.m_VertexData = m_RunVertices.data();
+    run.m_IndexData = m_RunIndices.data();
+    run.m_VertexCapacity = uint16_t(vertices);
+    run.m_IndexCapacity = uint16_t(indices);
+    int merged = 0;
+    for (size_t i = first; i < end; ++i)
+        if (IsDrawn(m_Objects[i], toTarget) && MergeIntoBatch(run, *m_Objects[i]) == EMerge::Merged)
+            ++merged;
+
+    const RenderObject& head = *m_Objects[first];
+    m_RunObject = RenderObject();
+    m_RunObject.m_Primitive = RenderObject::RP_Triangles;
+    m_RunObject.m_VertexFormat = 10;
+    m_RunObject.m_BlendMode = BM_Alpha;
+    m_RunObject.m_MaterialKind = RenderObject::RM_TextureWithColors;
+    m_RunObject.m_Texture = head.m_Texture;
+    m_RunObject.m_Flags = uint8_t(RenderObject::RF_WorldSpace | (head.m_Flags & RenderObject::RF_Smooth));
+    m_RunObject.m_Vertices = run.m_VertexData;
+    m_RunObject.m_Indices = run.m_IndexData;
+    m_RunObject.m_IndexCount = run.m_IndexCount;
+    m_RunObject.m_Count = uint16_t(run.m_IndexCount / 3);
+    if (!SetupForRenderObject(&m_RunObject))
+        return 0;
+    GRenderer->m_Triangles += int(DrawRenderObject(*GfxDriver, m_RunObject));
+    ++GRenderer->m_DrawCalls;
+    return merged;
 }

@@ -281,16 +281,42 @@ TEST_F(RendererPixelTest, SpritesOnTheBatchAtlasShareOneDrawCall)
     Frame();
     EXPECT_EQ(m_Renderer->m_LastDrawCalls, 2) << "the next frame batches again";
 
-    // Room for one sprite only: the rest draw on their own instead of overrunning the buffers.
+    // Room for one sprite only: the rest are left to the pass instead of overrunning the buffers (it
+    // draws the two neighbours together).
     batch.m_VertexCapacity = 4;
     batch.m_IndexCapacity = 6;
     Sprite(RPASS_GUI_2D, atlas, 0, 400, 200, 200); // px 0..50 x 100..150
     Frame();
-    EXPECT_EQ(m_Renderer->m_LastDrawCalls, 4);
+    EXPECT_EQ(m_Renderer->m_LastDrawCalls, 3);
     ExpectPixel(25, 25, Yellow, "merged");
     ExpectPixel(125, 25, Yellow, "drawn alone");
     ExpectPixel(25, 125, Yellow, "drawn alone");
     EXPECT_EQ(batch.m_VertexCount, 4);
+}
+
+TEST_F(RendererPixelTest, NeighboursOnOneTextureAreDrawnWithOneCall)
+{
+    CTexture* white = MakeTexture({255, 255, 255, 255});
+    CTexture* red = MakeTexture({255, 0, 0, 255});
+    Sprite(RPASS_GUI_2D, white, 0, 0, 200, 200, Color(1, 0, 0, 1));       // px 0..50
+    Sprite(RPASS_GUI_2D, white, 400, 0, 200, 200, Color(0, 1, 0, 1));     // px 100..150
+    Sprite(RPASS_GUI_2D, white, 800, 0, 200, 200, Color(0, 0, 1, 0.5f));  // px 200..250, half
+    Sprite(RPASS_GUI_2D, red, 0, 400, 200, 200);                          // another texture
+    Sprite(RPASS_GUI_2D, nullptr, 400, 400, 200, 200, Color(1, 1, 0, 1), BM_Add); // another blend mode
+    Frame();
+    EXPECT_EQ(m_Renderer->m_LastDrawCalls, 3) << "one per texture and blend mode";
+    EXPECT_EQ(m_Renderer->m_LastObjects, 5);
+    EXPECT_EQ(m_Renderer->m_LastTriangles, 10);
+    ExpectPixel(25, 25, Red, "own colour in the run");
+    ExpectPixel(125, 25, Green, "own colour in the run");
+    ExpectPixel(225, 25, {0, 0, 128}, "own alpha in the run");
+    ExpectPixel(25, 125, Red, "other texture");
+    ExpectPixel(125, 125, Yellow, "additive");
+
+    m_Renderer->GetRenderPassByName("GUI2D")->m_MergeRuns = false;
+    Frame();
+    EXPECT_EQ(m_Renderer->m_LastDrawCalls, 5);
+    ExpectPixel(125, 25, Green, "drawn alone");
 }
 
 TEST_F(RendererPixelTest, ObjectsLiveAsLongAsTheyAreMeantTo)

@@ -90,12 +90,17 @@ public:
 
     void Clear(unsigned mask, const Color& color);
     void Flush();
+    // Waits until GL has carried out every command (benchmarks and captures).
+    void Finish();
     void ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data);
     void SetViewport(int x, int y, int width, int height);
     void GetViewport(float viewport[4]);
 
     void DrawElements(unsigned mode, int count, unsigned type, const void* indices);
     void DrawArrays(unsigned mode, int first, int count);
+    // Off: draw calls set up all their state but are not handed to GL (profiling the engine's side
+    // without the GL implementation's vertex and fill work). On at start.
+    void SetDrawSubmission(bool on) { m_SubmitDraws = on; }
 
     // Immediate mode: editor and debug drawing only.
     void Begin(unsigned mode);
@@ -214,6 +219,7 @@ private:
     float m_AlphaRef = 0.0f;
 
     bool m_HasContext = false;
+    bool m_SubmitDraws = true;
     bool m_ThumbnailMode = false;
     bool m_DrawingToRenderTarget = false;
     bool m_ScreenTurned = false;

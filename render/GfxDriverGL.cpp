@@ -153,6 +153,8 @@ void CGfxDriverGL::Clear(unsigned mask, const Color& color)
 
 void CGfxDriverGL::Flush() { GL(Flush)(); }
 
+void CGfxDriverGL::Finish() { GL(Finish)(); }
+
 void CGfxDriverGL::ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data)
 {
     if (!data || width <= 0 || height <= 0)
@@ -176,10 +178,15 @@ void CGfxDriverGL::GetViewport(float viewport[4])
 
 void CGfxDriverGL::DrawElements(unsigned mode, int count, unsigned type, const void* indices)
 {
-    GL(DrawElements)(mode, count, type, indices);
+    if (m_SubmitDraws)
+        GL(DrawElements)(mode, count, type, indices);
 }
 
-void CGfxDriverGL::DrawArrays(unsigned mode, int first, int count) { GL(DrawArrays)(mode, first, count); }
+void CGfxDriverGL::DrawArrays(unsigned mode, int first, int count)
+{
+    if (m_SubmitDraws)
+        GL(DrawArrays)(mode, first, count);
+}
 
 void CGfxDriverGL::Begin(unsigned mode) { GL(Begin)(mode); }
 void CGfxDriverGL::Vertex3f(float x, float y, float z) { GL(Vertex3f)(x, y, z); }

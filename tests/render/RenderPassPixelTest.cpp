@@ -149,6 +149,31 @@ TEST_F(RendererPixelTest, TwoDimensionalPassesDrawInReferencePixelsWithYDown)
     EXPECT_NEAR(picked.r, 0.0f, 0.02f);
 }
 
+// A turn about z alone counts: the sprite helper must not wait for all three angles to be non-zero.
+TEST_F(RendererPixelTest, SpritesTurnAboutTheirPivot)
+{
+    m_Renderer->AddSprite(RPASS_GUI_2D, nullptr, Vector3(512, 384, 0), Vector3(400, 40, 1), Vector3(0.5f, 0.5f, 0),
+                          Vector3(0, 0, 90), Color(0, 1, 0, 1), BM_Disabled, false);
+    Frame();
+    ExpectPixel(128, 96 - 40, Green, "a horizontal bar turned upright");
+    ExpectPixel(128 + 40, 96, Black, "no longer horizontal");
+}
+
+TEST_F(RendererPixelTest, ViewportLayoutReaimsInputAndDrawing)
+{
+    // Letterboxed: the 4:3 picture in the lower three quarters of the window.
+    m_Renderer->SetViewportLayout(1024, 768, 32, 48, 192, 144);
+    CRenderPass* gui = m_Renderer->GetRenderPassByName("GUI2D");
+    const Vector3 mapped = RenderServices().ScreenToPass(gui, Vector3(32 + 96, 48 + 72, 0));
+    EXPECT_NEAR(mapped.x, 512, 1e-3f);
+    EXPECT_NEAR(mapped.y, 384, 1e-3f);
+    Sprite(RPASS_GUI_2D, nullptr, 0, 0, 1024, 768, Color(0, 1, 0, 1), BM_Disabled);
+    Frame();
+    ExpectPixel(40, 60, Green, "inside the viewport");
+    ExpectPixel(20, 60, Black, "left of it");
+    ExpectPixel(40, 30, Black, "above it");
+}
+
 TEST_F(RendererPixelTest, ScreenshotsAreWrittenTopRowFirstAsPNG)
 {
     CTexture* red = MakeTexture({255, 0, 0, 255});

@@ -98,12 +98,7 @@ void CAnimatedSpriteNode::OnRelease()
 void CAnimatedSpriteNode::CreateRenderObjects()
 {
     CSpriteNode::CreateRenderObjects();
-    if (GetRenderObjects().empty())
-        return;
-    if (m_CurrentAnimation)
-        SetupFrame();
-    else
-        GetRenderObjects().front()->m_Count = 0; // no animation: nothing to show
+    SetupFrame();
 }
 
 void CAnimatedSpriteNode::OnPropertyPostChange(IProperty* property)
@@ -146,10 +141,10 @@ void CAnimatedSpriteNode::OnTick(float dt)
 void CAnimatedSpriteNode::SetupFrame()
 {
     CSprAnimation* animation = m_CurrentAnimation;
-    if (!animation || GetRenderObjects().empty())
+    if (GetRenderObjects().empty())
         return;
     RenderObject* object = GetRenderObjects().front();
-    if (animation->m_Textures.empty())
+    if (!animation || animation->m_Textures.empty())
     {
         object->m_Count = 0;
         return;

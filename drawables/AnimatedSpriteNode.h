@@ -31,7 +31,7 @@ public:
     void OnPlay() override;
     void OnTick(float dt) override;
     void OnRelease() override;
-    // The quad is the frame's: rebuilt from the frame after the sprite's own build.
+    // The quad is the frame's: set up again after the sprite's own build.
     void CreateRenderObjects() override;
     void OnPropertyPostChange(IProperty* property) override;
 
@@ -40,7 +40,8 @@ public:
     std::string m_Animation;
 
 protected:
-    // Shows frame floor(current frame) on the render object.
+    // Shows frame floor(current frame) on the render object; without an animation or a picture for the
+    // frame the object draws nothing.
     void SetupFrame();
 
 private:

@@ -11,8 +11,6 @@
 #include "scene/Input.h"
 #include "scene/World.h"
 
-#include <algorithm>
-
 namespace
 {
 // Script lines run by the real action manager against drawable nodes.
@@ -125,11 +123,17 @@ TEST_F(DrawableActionsTest, MotionBlurCopiesNeverTickAndFadeAway)
     EXPECT_FLOAT_EQ(copy->GetTransform()->GetPosition().x, 10.0f);
     EXPECT_EQ(copy->GetLayer(), -2);
 
+    Tick(0.05f);
+    Tick(0.05f);
+    copies.clear();
+    GWorld->GetRootNode()->GetChildrenByName(CName("Ball"), copies, false);
+    EXPECT_EQ(copies.size(), 3u) << "one copy per interval";
+
+    blur->Destroy();
     for (int i = 0; i < 8; ++i)
         Tick(0.05f);
     copies.clear();
     GWorld->GetRootNode()->GetChildrenByName(CName("Ball"), copies, false);
-    EXPECT_EQ(std::count(copies.begin(), copies.end(), static_cast<CNode*>(copy)), 0) << "gone after its fade time";
-    EXPECT_GT(copies.size(), 1u) << "newer copies keep coming";
+    EXPECT_EQ(copies, std::vector<CNode*>({sprite})) << "every copy is gone after its fade time";
 }
 } // namespace

@@ -170,6 +170,27 @@ MsprFile MsprFile::Sample()
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Scenes
+
+void BuildSpriteGallery(CNode* parent, unsigned short passes, const std::string& texture)
+{
+    CSpriteNode* plain = MakeSprite("Plain", texture, passes, Vector3(100, 100, 0));
+    plain->m_AnchorPoint = Vector2(0, 0);
+    plain->m_BlendMode = BM_Alpha;
+    CSpriteNode* tinted = MakeSprite("Tinted", texture, passes, Vector3(300, 150, 0));
+    tinted->m_Size = Vector2(64, 0);
+    tinted->m_Color = Color(1, 0, 0, 1);
+    tinted->m_BlendMode = BM_Alpha;
+    CSpriteNode* box = MakeSprite("Box", "", passes, Vector3(500, 100, 0));
+    box->m_Size = Vector2(50, 30);
+    box->m_AnchorPoint = Vector2(0, 0);
+    box->m_Color = Color(0, 0, 1, 0.5f);
+    box->m_BlendMode = BM_Alpha;
+    for (CNode* node : {static_cast<CNode*>(plain), static_cast<CNode*>(tinted), static_cast<CNode*>(box)})
+        parent->AddChild(node);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Fixture
 
 void DrawablesFixture::SetUp()
@@ -258,8 +279,7 @@ void DrawablesFixture::AddAtlasEntry(const std::string& name, const std::string&
     ASSERT_TRUE(m_Resources->LoadAtlasDefinition(DataPath("definitions/" + name + ".atex")));
 }
 
-CSpriteNode* DrawablesFixture::MakeSprite(const std::string& name, const std::string& texture, unsigned short passes,
-                                          const Vector3& position)
+CSpriteNode* MakeSprite(const std::string& name, const std::string& texture, unsigned short passes, const Vector3& position)
 {
     CSpriteNode* sprite = CObject::CreateObject<CSpriteNode>();
     sprite->m_Name = CName(name);

@@ -94,6 +94,16 @@ struct MsprFile
     static uint32_t Frame(unsigned first, unsigned count) { return (count << 16) | first; }
 };
 
+// A sprite with its own transform at `position` in `passes` (not yet added).
+CSpriteNode* MakeSprite(const std::string& name, const std::string& texture, unsigned short passes,
+                        const Vector3& position = Vector3());
+
+// A small scene of sprites for picture checks, under `parent`, in the 2D pass `passes`: a textured sprite
+// at one texel per unit anchored at its top-left corner (100, 100), the same picture 64 units wide and
+// tinted red (centred at 300, 150), and an untextured half-transparent 50 x 30 rectangle at (500, 100).
+// The textures are named by the caller (both must exist).
+void BuildSpriteGallery(CNode* parent, unsigned short passes, const std::string& texture);
+
 class DrawablesFixture : public ::testing::Test
 {
 protected:
@@ -112,10 +122,6 @@ protected:
     // An atlas definition with one entry, loaded into the resource manager.
     void AddAtlasEntry(const std::string& name, const std::string& atlas, int x, int y, int w, int h, int wba, int hba,
                        int ox, int oy);
-
-    // A sprite with its own transform at `position` in `passes` (not yet added).
-    static CSpriteNode* MakeSprite(const std::string& name, const std::string& texture, unsigned short passes,
-                                   const Vector3& position = Vector3());
 
     CTestRenderServices m_Render;
     CLogCapture m_Log;

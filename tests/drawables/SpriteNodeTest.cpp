@@ -208,6 +208,22 @@ TEST_F(SpriteNodeTest, TextVariableNamesTheTexture)
     EXPECT_EQ(unknown->GetTextureObject(), nullptr) << "an unknown variable is requested as it stands and fails";
 }
 
+TEST_F(SpriteNodeTest, GalleryScenePlacesItsSprites)
+{
+    WritePng("wide", 64, 32);
+    BuildSpriteGallery(GWorld->GetRootNode(), TestPass::Back2D, "wide");
+    GWorld->InitializeNodes();
+    CNode* root = GWorld->GetRootNode();
+    auto* plain = Cast<CSpriteNode>(root->FindChildByName("Plain"));
+    auto* tinted = Cast<CSpriteNode>(root->FindChildByName("Tinted"));
+    auto* box = Cast<CSpriteNode>(root->FindChildByName("Box"));
+    ASSERT_TRUE(plain && tinted && box);
+    ExpectBox(QuadBounds(plain), 0, 0, 64, 32, "plain");
+    ExpectBox(QuadBounds(tinted), -32, -16, 32, 16, "tinted");
+    ExpectBox(QuadBounds(box), 0, 0, 50, 30, "box");
+    EXPECT_EQ(box->GetRenderObjects().front()->m_MaterialKind, RenderObject::RM_Color);
+}
+
 TEST_F(SpriteNodeTest, ChangesRebuildTheQuad)
 {
     WritePng("wide", 64, 32);

@@ -77,7 +77,11 @@ void CMotionSpriteNode::SetAnimation(const std::string& name, unsigned char loop
     if (name == m_Animation)
         return;
     m_Animation = name;
-    m_CurrentAnimation = m_Resource ? m_Resource->FindAnimation(name) : nullptr;
+    m_CurrentAnimation = -1;
+    if (m_Resource)
+        for (size_t i = 0; i < m_Resource->m_Animations.size() && m_CurrentAnimation < 0; ++i)
+            if (m_Resource->m_Animations[i].m_Name == name)
+                m_CurrentAnimation = int(i);
     m_CurrentFrame = 0.0f;
     m_LastFrame = -1;
 }
@@ -100,11 +104,19 @@ bool CMotionSpriteNode::HasAnimation(const std::string& name) const
     return m_Resource && m_Resource->HasAnimation(name);
 }
 
+const CMotionResource::SAnimation* CMotionSpriteNode::GetCurrentAnimation() const
+{
+    if (!m_Resource || m_CurrentAnimation < 0 || size_t(m_CurrentAnimation) >= m_Resource->m_Animations.size())
+        return nullptr;
+    return &m_Resource->m_Animations[m_CurrentAnimation];
+}
+
 void CMotionSpriteNode::RandomizeCurrFrame()
 {
-    if (!m_CurrentAnimation || m_CurrentAnimation->m_Frames.empty())
+    const CMotionResource::SAnimation* animation = GetCurrentAnimation();
+    if (!animation || animation->m_Frames.empty())
         return;
-    const int last = int(m_CurrentAnimation->m_Frames.size()) - 1;
+    const int last = int(animation->m_Frames.size()) - 1;
     m_CurrentFrame = GRand ? float(GRand->RandomRangeInt(0, last)) : 0.0f;
 }
 
@@ -156,7 +168,7 @@ void CMotionSpriteNode::CreateRenderObjects()
 void CMotionSpriteNode::OnRelease()
 {
     ReleaseAtlas();
-    m_CurrentAnimation = nullptr;
+    m_CurrentAnimation = -1;
     m_Resource = nullptr;
     CDrawableNode::OnRelease();
 }
@@ -179,9 +191,9 @@ void CMotionSpriteNode::OnPropertyPostChange(IProperty* property)
 void CMotionSpriteNode::OnTick(float dt)
 {
     CTransform* transform = GetNearestTransform();
-    if (!m_Resource || !m_CurrentAnimation || !transform || m_CurrentAnimation->m_Frames.empty())
+    const CMotionResource::SAnimation* animation = GetCurrentAnimation();
+    if (!animation || !transform || animation->m_Frames.empty())
         return;
-    const CMotionResource::SAnimation* animation = m_CurrentAnimation;
     const int count = int(animation->m_Frames.size());
     m_CurrentFrame += float(m_Resource->m_Fps) * dt * m_AnimSpeed;
     int frame = int(std::floor(m_CurrentFrame));
@@ -206,7 +218,8 @@ void CMotionSpriteNode::OnTick(float dt)
         }
         // Playback restarts at frame 0 (a one-frame animation and a backward speed stay in range too).
         m_CurrentFrame -= std::floor(m_CurrentFrame);
-        if (!m_CurrentAnimation || m_CurrentAnimation->m_Frames.empty())
+        animation = GetCurrentAnimation();
+        if (!animation || animation->m_Frames.empty())
             return;
         frame = 0;
     }
@@ -221,13 +234,13 @@ void CMotionSpriteNode::OnTick(float dt)
 
     if (frame == m_LastFrame && m_LastFrame >= 0)
         return;
-    ShowFrame(frame);
+    ShowFrame(*animation, frame);
     m_LastFrame = frame;
 }
 
-void CMotionSpriteNode::ShowFrame(int frame)
+void CMotionSpriteNode::ShowFrame(const CMotionResource::SAnimation& animation, int frame)
 {
-    const uint32_t entry = m_CurrentAnimation->m_Frames[frame];
+    const uint32_t entry = animation.m_Frames[frame];
     const unsigned first = entry & 0xFFFF, pieces = entry >> 16;
     const bool nodeColored = m_BlendMode == BM_SolidColor || m_BlendMode == BM_Tint;
     const std::vector<RenderObject*>& objects = GetRenderObjects();

@@ -35,7 +35,8 @@ public:
     void CopyAnimationState(const CMotionSpriteNode& other);
 
     CMotionResource* GetResource() const { return m_Resource; }
-    const CMotionResource::SAnimation* GetCurrentAnimation() const { return m_CurrentAnimation; }
+    // Null when none plays (or the resource no longer has it).
+    const CMotionResource::SAnimation* GetCurrentAnimation() const;
     float GetCurrentFrame() const { return m_CurrentFrame; }
     const Matrix& GetNodeMatrix() const { return m_NodeMatrix; }
     const std::string& GetQueuedAnimation() const { return m_QueuedAnimation; }
@@ -57,10 +58,11 @@ private:
     void RequestResource();
     // Selects m_Animation again even though the name did not change.
     void RestartAnimation();
-    void ShowFrame(int frame);
+    void ShowFrame(const CMotionResource::SAnimation& animation, int frame);
     void ReleaseAtlas();
 
-    const CMotionResource::SAnimation* m_CurrentAnimation = nullptr;
+    // An index, not a pointer: a reloaded resource rebuilds its animation list.
+    int m_CurrentAnimation = -1;
     float m_CurrentFrame = 0.0f;
     int m_LastFrame = -1;
     Matrix m_NodeMatrix;

@@ -130,6 +130,8 @@ void CSpriteNode::CreateRenderObjects()
         return;
     }
     const bool ortho = IsOrtho();
+    if (m_Texture.empty() && m_TextureCounted)
+        ReleaseTexture(); // the name was cleared
     if (!m_Texture.empty())
     {
         ReleaseTexture();

@@ -240,5 +240,11 @@ TEST_F(SpriteNodeTest, ChangesRebuildTheQuad)
     sprite->SetTexture("tall");
     ExpectBox(QuadBounds(sprite), 0, 0, 2, 8, "after a texture change");
     EXPECT_EQ(m_Render.LiveObjects(), 1u) << "the old render objects were released";
+
+    CTexture* tall = sprite->GetTextureObject();
+    sprite->SetTexture("");
+    EXPECT_EQ(sprite->GetTextureObject(), nullptr) << "a cleared name lets the texture go";
+    EXPECT_EQ(tall->GetRefCount(), 0u);
+    EXPECT_EQ(sprite->GetRenderObjects().front()->m_MaterialKind, RenderObject::RM_Color);
 }
 } // namespace

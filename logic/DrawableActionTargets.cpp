@@ -1,0 +1,113 @@
+#include "logic/DrawableActionTargets.h"
+
+#include "drawables/AnimatedSpriteNode.h"
+#include "drawables/DrawableNode.h"
+#include "drawables/MotionSpriteNode.h"
+#include "drawables/SpriteNode.h"
+#include "logic/ActionTargets.h"
+#include "render/RenderObject.h"
+#include "scene/WorldServices.h"
+
+#include <algorithm>
+
+namespace
+{
+class CDrawableActionTargets : public IActionColors, public IActionSprites
+{
+public:
+    // --- Colours ---
+    bool IsDrawable(CNode* node) override { return Cast<CDrawableNode>(node) != nullptr; }
+
+    bool GetColor(CNode* node, Color& out) override
+    {
+        CDrawableNode* drawable = Cast<CDrawableNode>(node);
+        if (!drawable)
+            return false;
+        out = drawable->m_Color;
+        return true;
+    }
+
+    void SetColor(CNode* node, const Color& color) override
+    {
+        if (CDrawableNode* drawable = Cast<CDrawableNode>(node))
+            drawable->SetColor(color);
+    }
+
+    void SetBlendMode(CNode* node, int blendMode) override
+    {
+        if (!node || node->GetRenderObjects().empty())
+            return;
+        RenderObject* object = node->GetRenderObjects().front();
+        if (object->m_BlendMode == blendMode)
+            return;
+        object->m_BlendMode = blendMode;
+        RenderServices().UpdateRenderObject(object);
+    }
+
+    // --- Sprites ---
+    bool SetTexture(CNode* node, const std::string& texture) override
+    {
+        CSpriteNode* sprite = Cast<CSpriteNode>(node);
+        if (!sprite)
+            return false;
+        sprite->SetTexture(texture);
+        return true;
+    }
+
+    bool IsMotionSprite(CNode* node) override { return Cast<CMotionSpriteNode>(node) != nullptr; }
+
+    void SetAnimation(CNode* node, const std::string& animation, int loops) override
+    {
+        if (CMotionSpriteNode* motion = Cast<CMotionSpriteNode>(node))
+            motion->SetAnimation(animation, (unsigned char)std::clamp(loops, 0, 255));
+    }
+
+    void SetAnimSpeed(CNode* node, float speed) override
+    {
+        if (CMotionSpriteNode* motion = Cast<CMotionSpriteNode>(node))
+            motion->m_AnimSpeed = speed;
+    }
+
+    std::string GetAnimation(CNode* node) override
+    {
+        if (CMotionSpriteNode* motion = Cast<CMotionSpriteNode>(node))
+            return motion->m_Animation;
+        if (CAnimatedSpriteNode* animated = Cast<CAnimatedSpriteNode>(node))
+            return animated->m_Animation;
+        return std::string();
+    }
+
+    bool SetAnimDefinition(CNode* node, const std::string& definition) override
+    {
+        CAnimatedSpriteNode* animated = Cast<CAnimatedSpriteNode>(node);
+        if (!animated)
+            return false;
+        animated->SetDefinition(definition);
+        return true;
+    }
+
+    void CopyAnimationState(CNode* from, CNode* to) override
+    {
+        CMotionSpriteNode* source = Cast<CMotionSpriteNode>(from);
+        CMotionSpriteNode* target = Cast<CMotionSpriteNode>(to);
+        if (source && target)
+            target->CopyAnimationState(*source);
+    }
+};
+
+CDrawableActionTargets s_Targets;
+} // namespace
+
+void InstallDrawableActionTargets()
+{
+    InstallActionColors(&s_Targets);
+    InstallActionSprites(&s_Targets);
+}
+
+void RemoveDrawableActionTargets()
+{
+    if (&ActionColors() == static_cast<IActionColors*>(&s_Targets))
+        InstallActionColors(nullptr);
+    if (&ActionSprites() == static_cast<IActionSprites*>(&s_Targets))
+        InstallActionSprites(nullptr);
+}

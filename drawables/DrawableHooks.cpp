@@ -1,5 +1,7 @@
 #include "drawables/DrawableHooks.h"
 
+#include "render/RenderPass.h"
+
 namespace
 {
 DrawableHooks::TextVariableFn s_TextVariable = nullptr;
@@ -26,6 +28,9 @@ Vector3 ToPassPlane(const CRenderPass* pass, const Vector3& windowPoint)
     Vector3 out;
     if (s_PassPlanePoint && s_PassPlanePoint(pass, windowPoint, out))
         return out;
+    // The renderer sits below drawables: a camera pass un-projects the point itself.
+    if (pass && pass->m_Camera)
+        return pass->Calc3DPointFromScreen(int(windowPoint.x), int(windowPoint.y), 0.0f);
     return windowPoint;
 }
 

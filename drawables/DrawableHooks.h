@@ -14,7 +14,8 @@ namespace DrawableHooks
 {
 // The value of a "%name" text variable (the system's named values); null when there is no such entry.
 using TextVariableFn = const std::string* (*)(const std::string& name);
-// A window point turned into the z = 0 plane of a perspective pass; false when it cannot be.
+// A window point turned into the z = 0 plane of a perspective pass; false when it cannot be. Without
+// one, a camera pass un-projects through the renderer.
 using PassPlanePointFn = bool (*)(const CRenderPass* pass, const Vector3& windowPoint, Vector3& out);
 // Input an edit handle forwards to the object it edits; true takes the event.
 using EditOwnerInputFn = bool (*)(CObject* owner, CNode* handle, int device, int action, const Vector3& position);
@@ -25,7 +26,7 @@ void SetEditOwnerInput(EditOwnerInputFn fn);
 
 // `name` itself unless it starts with "%" and a variable of that name exists.
 std::string ResolveTextVariable(const std::string& name);
-// Falls back to the point unchanged.
+// Falls back to the pass's own un-projection, or the point unchanged in a 2D pass.
 Vector3 ToPassPlane(const CRenderPass* pass, const Vector3& windowPoint);
 bool ForwardEditOwnerInput(CObject* owner, CNode* handle, int device, int action, const Vector3& position);
 } // namespace DrawableHooks

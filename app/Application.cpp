@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Name.h"
 #include "core/RandomGenerator.h"
+#include "files/FileManager.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
@@ -55,9 +56,11 @@ void StopServices()
     GIO = nullptr;
 }
 
-// The first scene: the splash, or a developer's choice from SKEINLY_SCENE.
-std::string FirstSceneName()
+// The first scene: the caller's, a developer's choice from SKEINLY_SCENE, or the splash.
+std::string FirstSceneName(const ApplicationOptions& options)
 {
+    if (!options.firstScene.empty())
+        return options.firstScene;
     const char* scene = std::getenv("SKEINLY_SCENE");
     return scene && *scene ? scene : "splash_zeq";
 }
@@ -73,8 +76,16 @@ void ConfigureGame()
 
 // The window's initialisation once the system exists: device facts, the standard passes, the
 // full-screen pass, the game and its first scene.
-void StartEngine(CAppWindow& window, CEngineClient& client)
+void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options)
 {
+    if (!options.dataDirectory.empty())
+    {
+        std::string folder = options.dataDirectory;
+        if (folder.back() != '/')
+            folder += '/';
+        GFileManager->SetDataDirectory(folder);
+        AppLog("Data folder: %s", folder.c_str());
+    }
     window.Initialize(); // device facts into GConfig and the title
     GSystem->Initialize();
     if (CTexture* side = GResourceManager->GetResource<CTexture>("side"))
@@ -86,18 +97,21 @@ void StartEngine(CAppWindow& window, CEngineClient& client)
     GWorld->CacheTemplates();
     GWorld->m_ViewPosition = Vector3(0.0f, 0.0f, 15.0f);
     GWorld->RemoveViewFilter(4);
-    GWorld->Load(FirstSceneName());
+    GWorld->Load(FirstSceneName(options));
     GSystem->StartGame();
     client.ConnectEvents();
 }
 
-void RunWindow(IHost& host)
+void RunWindow(IHost& host, const ApplicationOptions& options)
 {
     CAppWindow window(host);
     GAppWindow = &window;
     window.ComputeWindowSize();
     ConfigureGame();
     GConfig->m_IsDesktop = true;
+    GConfig->m_GameVersion += options.titleSuffix;
+    if (options.forceWindowed)
+        GConfig->m_FullScreen = false;
     if (!window.CreateAppWindow())
         return;
 
@@ -105,7 +119,9 @@ void RunWindow(IHost& host)
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());
     window.SetViewportListener(client.get());
-    StartEngine(window, *client);
+    StartEngine(window, *client, options);
+    if (options.quitAfterFrames)
+        client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
 
     if (GConfig->m_FullScreen)
         window.SwitchWindowMode(true);
@@ -128,7 +144,7 @@ void RunWindow(IHost& host)
     GAppWindow = nullptr;
 }
 
-int RunApplication()
+int RunApplication(const ApplicationOptions& options)
 {
     StartServices();
     GLog->Log(LOG_General, "Skeinly 1.0.0 started %s", GClock->GetTimeStampStr(false));
@@ -137,11 +153,13 @@ int RunApplication()
 
     // Developer setting: tests and tools run the shell without a window.
     EHostKind kind = ChooseHostKind(std::getenv("SKEINLY_HEADLESS"));
+    if (options.forceHeadless)
+        kind = options.headlessPixels ? EHostKind::HeadlessOffscreen : EHostKind::Headless;
     // Before the lock: a second start signals the holder as soon as it sees the lock.
     InstallHostSignalHandlers();
 
     CInstanceLock instance;
-    if (kind == EHostKind::Window)
+    if (kind == EHostKind::Window && options.singleInstance)
     {
         std::string folder = CInstanceLock::DefaultFolder();
         if (instance.Acquire(folder) == CInstanceLock::AlreadyRunning)
@@ -164,7 +182,7 @@ int RunApplication()
             options.pixels = kind == EHostKind::HeadlessOffscreen;
             host = CreateHeadlessHost(options);
         }
-        RunWindow(*host);
+        RunWindow(*host, options);
     }
     // The system object deleted the configuration and the services it took over.
     delete GConfig;

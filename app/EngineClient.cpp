@@ -48,10 +48,27 @@ void CEngineClient::ConnectEvents()
     m_Connected = true;
 }
 
+void CEngineClient::QuitAfterFrames(unsigned frames, const std::string& screenshotPath)
+{
+    m_FramesLeft = frames;
+    m_ScreenshotPath = screenshotPath;
+}
+
 void CEngineClient::OnTick()
 {
     if (GSystem)
         GSystem->OnTick();
+    if (!m_FramesLeft || --m_FramesLeft)
+        return;
+    // The frame is drawn and not swapped yet: the back buffer still holds it.
+    if (!m_ScreenshotPath.empty() && GRenderer)
+    {
+        GRenderer->SaveScreenshot(m_ScreenshotPath);
+        GRenderer->SaveScreenshotsToDisc();
+    }
+    HostEvent quit;
+    quit.type = EHostEvent::Quit;
+    m_Window.HandleEvent(quit);
 }
 
 void CEngineClient::RaiseInputEvent(const InputEvent& event)

@@ -19,6 +19,8 @@ public:
     void CreateFullScreenPass(unsigned screenWidth, unsigned screenHeight);
     // Connects the side bars to the system's pre-render event and the window to the game's messages.
     void ConnectEvents();
+    // Ends the main loop after `frames` ticks, first saving the last frame as PNG when a path is given.
+    void QuitAfterFrames(unsigned frames, const std::string& screenshotPath);
 
     // --- IAppWindowClient ---
     void OnTick() override;
@@ -38,6 +40,8 @@ private:
     CAppWindow& m_Window;
     CViewport* m_FullScreenViewport = nullptr;
     bool m_Connected = false;
+    unsigned m_FramesLeft = 0;
+    std::string m_ScreenshotPath;
 };
 
 // The identifier of the window's "FullScreen2D" pass (0 until it exists).

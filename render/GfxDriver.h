@@ -46,7 +46,7 @@ constexpr unsigned Points = 0x0000, Lines = 0x0001, LineStrip = 0x0003, Triangle
                    TriangleFan = 0x0006;
 constexpr unsigned UnsignedByte = 0x1401, Short = 0x1402, UnsignedShort = 0x1403, Float = 0x1406;
 constexpr unsigned RGB = 0x1907, RGBA = 0x1908;
-constexpr unsigned ColorBufferBit = 0x4000;
+constexpr unsigned ColorBufferBit = 0x4000, DepthBufferBit = 0x0100;
 constexpr unsigned Zero = 0, One = 1, SrcColor = 0x0300, SrcAlpha = 0x0302, OneMinusSrcAlpha = 0x0303,
                    DstColor = 0x0306, OneMinusDstColor = 0x0307;
 constexpr unsigned Modulate = 0x2100, Replace = 0x1E01, Combine = 0x8570;
@@ -79,19 +79,28 @@ public:
     CGfxDriverGL& operator=(const CGfxDriverGL&) = delete;
 
     // Looks up the extension entry points through `lookup`, puts GL into the neutral state and installs
-    // the driver as GTextureDevice (removed again by the destructor).
+    // the driver as GTextureDevice (removed again by the destructor). Without a current GL context
+    // (headless runs that do not draw) it only logs that fact: HasContext() stays false, no GL call is
+    // made and textures keep their pixels.
     void Initialize(GfxProcLookup lookup, void* context);
+    // A GL context was current at Initialize: drawing and reading pixels mean something.
+    bool HasContext() const { return m_HasContext; }
     // Back to the neutral state; called at the end of every frame.
     void ResetState();
 
     void Clear(unsigned mask, const Color& color);
     void Flush();
+    // Waits until GL has carried out every command (benchmarks and captures).
+    void Finish();
     void ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data);
     void SetViewport(int x, int y, int width, int height);
     void GetViewport(float viewport[4]);
 
     void DrawElements(unsigned mode, int count, unsigned type, const void* indices);
     void DrawArrays(unsigned mode, int first, int count);
+    // Off: draw calls set up all their state but are not handed to GL (profiling the engine's side
+    // without the GL implementation's vertex and fill work). On at start.
+    void SetDrawSubmission(bool on) { m_SubmitDraws = on; }
 
     // Immediate mode: editor and debug drawing only.
     void Begin(unsigned mode);
@@ -209,6 +218,8 @@ private:
     unsigned m_AlphaFunc = Gfx::Always;
     float m_AlphaRef = 0.0f;
 
+    bool m_HasContext = false;
+    bool m_SubmitDraws = true;
     bool m_ThumbnailMode = false;
     bool m_DrawingToRenderTarget = false;
     bool m_ScreenTurned = false;

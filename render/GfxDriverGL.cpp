@@ -20,7 +20,8 @@ CGfxDriverGL* GfxDriver = nullptr;
 static_assert(Gfx::Points == GL_POINTS && Gfx::Lines == GL_LINES && Gfx::LineStrip == GL_LINE_STRIP &&
               Gfx::Triangles == GL_TRIANGLES && Gfx::TriangleStrip == GL_TRIANGLE_STRIP && Gfx::TriangleFan == GL_TRIANGLE_FAN);
 static_assert(Gfx::UnsignedByte == GL_UNSIGNED_BYTE && Gfx::Short == GL_SHORT && Gfx::UnsignedShort == GL_UNSIGNED_SHORT && Gfx::Float == GL_FLOAT);
-static_assert(Gfx::RGB == GL_RGB && Gfx::RGBA == GL_RGBA && Gfx::ColorBufferBit == GL_COLOR_BUFFER_BIT);
+static_assert(Gfx::RGB == GL_RGB && Gfx::RGBA == GL_RGBA && Gfx::ColorBufferBit == GL_COLOR_BUFFER_BIT &&
+              Gfx::DepthBufferBit == GL_DEPTH_BUFFER_BIT);
 static_assert(Gfx::Zero == GL_ZERO && Gfx::One == GL_ONE && Gfx::SrcColor == GL_SRC_COLOR &&
               Gfx::SrcAlpha == GL_SRC_ALPHA && Gfx::OneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA &&
               Gfx::DstColor == GL_DST_COLOR && Gfx::OneMinusDstColor == GL_ONE_MINUS_DST_COLOR);
@@ -65,6 +66,13 @@ CGfxDriverGL::~CGfxDriverGL()
 
 void CGfxDriverGL::Initialize(GfxProcLookup lookup, void* context)
 {
+    // Without a current context GL answers nothing (glvnd's no-op dispatch): nothing to set up.
+    m_HasContext = glGetString(GL_VERSION) != nullptr;
+    if (!m_HasContext)
+    {
+        GLog->Log(LOG_General, "CGfxDriverGL: no current OpenGL context; nothing will be drawn");
+        return;
+    }
     Lookup(m_ActiveTexture, lookup, context, "glActiveTexture");
     Lookup(m_ClientActiveTexture, lookup, context, "glClientActiveTexture");
     Lookup(m_BindBuffer, lookup, context, "glBindBuffer");
@@ -145,6 +153,8 @@ void CGfxDriverGL::Clear(unsigned mask, const Color& color)
 
 void CGfxDriverGL::Flush() { GL(Flush)(); }
 
+void CGfxDriverGL::Finish() { GL(Finish)(); }
+
 void CGfxDriverGL::ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data)
 {
     if (!data || width <= 0 || height <= 0)
@@ -168,10 +178,15 @@ void CGfxDriverGL::GetViewport(float viewport[4])
 
 void CGfxDriverGL::DrawElements(unsigned mode, int count, unsigned type, const void* indices)
 {
-    GL(DrawElements)(mode, count, type, indices);
+    if (m_SubmitDraws)
+        GL(DrawElements)(mode, count, type, indices);
 }
 
-void CGfxDriverGL::DrawArrays(unsigned mode, int first, int count) { GL(DrawArrays)(mode, first, count); }
+void CGfxDriverGL::DrawArrays(unsigned mode, int first, int count)
+{
+    if (m_SubmitDraws)
+        GL(DrawArrays)(mode, first, count);
+}
 
 void CGfxDriverGL::Begin(unsigned mode) { GL(Begin)(mode); }
 void CGfxDriverGL::Vertex3f(float x, float y, float z) { GL(Vertex3f)(x, y, z); }

@@ -1,13 +1,22 @@
+// The renderer's pool of render objects, its queues, passes, viewports and render targets. The frame
+// itself is in RendererFrame.cpp, the drawing helpers in RendererHelpers.cpp.
 #include "render/Renderer.h"
 
 #include "core/Log.h"
 #include "core/math/Matrix.h"
+#include "reflection/Enum.h"
+#include "render/Camera.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderOrder.h"
 #include "render/RenderPass.h"
+#include "render/RenderServices.h"
 #include "render/TriangleBuffer.h"
+#include "render/Viewport.h"
+#include "scene/Node.h"
+#include "scene/WorldServices.h"
 #include "resources/FrameCounter.h"
+#include "resources/Image.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 
@@ -26,12 +35,40 @@ bool Erase(std::vector<T*>& list, T* item)
 }
 }
 
+CRenderer* GRenderer = nullptr;
+CEnum* CRenderer::s_RenderPassesEnum = nullptr;
+unsigned short RPASS_BACK_2D = 0;
+unsigned short RPASS_BACK_3D = 0;
+unsigned short RPASS_MAIN_3D = 0;
+unsigned short RPASS_GUI_2D = 0;
+unsigned short RPASS_FINAL_2D = 0;
+unsigned short RPASS_DEBUG_2D = 0;
+
 void CRenderPass::Remove(RenderObject* object) { Erase(m_Objects, object); }
 
-CRenderer::CRenderer() = default;
+CRenderer::CRenderer(GfxProcLookup lookup, void* lookupContext)
+{
+    m_Viewports.push_back(new CViewport);
+    GRenderer = this;
+    if (!GfxDriver)
+    {
+        m_OwnedDriver = std::make_unique<CGfxDriverGL>();
+        GfxDriver = m_OwnedDriver.get();
+        GfxDriver->Initialize(lookup, lookupContext);
+    }
+    s_RenderPassesEnum = CNode::GetRenderPassesEnum();
+    m_Services = std::make_unique<CRenderServices>(*this);
+    InstallRenderServices(m_Services.get());
+    m_Initialized = true;
+}
 
 CRenderer::~CRenderer()
 {
+    if (&RenderServices() == m_Services.get())
+        InstallRenderServices(nullptr);
+    // Passes may still show a camera node; the renderer goes first, nothing dereferences them.
+    for (Image* image : m_PendingScreenshots)
+        delete image;
     for (RenderObject* object : m_RenderObjects)
     {
         FreeOwnedData(object);
@@ -54,6 +91,41 @@ CRenderer::~CRenderer()
             GfxDriver->Texture_Release(texture);
         texture->Destroy();
     }
+    for (CViewport* viewport : m_Viewports)
+        delete viewport;
+    if (m_OwnedDriver && GfxDriver == m_OwnedDriver.get())
+        GfxDriver = nullptr;
+    m_OwnedDriver.reset();
+    if (GRenderer == this)
+        GRenderer = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Viewports
+// ---------------------------------------------------------------------------------------------------
+
+CViewport* CRenderer::GetViewport(unsigned index) const
+{
+    return index < m_Viewports.size() ? m_Viewports[index] : nullptr;
+}
+
+CViewport* CRenderer::AddViewport(float refWidth, float refHeight)
+{
+    auto* viewport = new CViewport;
+    viewport->m_RefSize = Vector2(refWidth, refHeight);
+    m_Viewports.push_back(viewport);
+    return viewport;
+}
+
+void CRenderer::SetViewportLayout(float refWidth, float refHeight, int x, int y, int width, int height)
+{
+    for (CViewport* viewport : m_Viewports)
+    {
+        viewport->m_RefSize = Vector2(refWidth, refHeight);
+        viewport->SetViewRect(x, y, width, height);
+    }
+    for (CRenderPass* pass : m_RenderPasses)
+        pass->Update(true);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -127,9 +199,33 @@ CRenderPass* CRenderer::CreateRenderPass(const std::string& name, unsigned short
     pass->m_Id = uint16_t(1u << m_RenderPasses.size());
     pass->m_Priority = priority;
     pass->m_Name = CName(name);
+    pass->m_Viewport = m_Viewports.front();
     id = pass->m_Id;
     m_RenderPasses.push_back(pass);
+    // Found again each time: the registry (and the enumeration with it) may have been replaced.
+    s_RenderPassesEnum = CNode::GetRenderPassesEnum();
+    if (s_RenderPassesEnum)
+        s_RenderPassesEnum->Add(CName(name), int(id));
     return pass;
+}
+
+void CRenderer::CreateStandardRenderPasses()
+{
+    struct SStandardPass
+    {
+        const char* name;
+        unsigned short* id;
+        unsigned char priority;
+        bool camera;
+    };
+    const SStandardPass passes[] = {
+        {"Back2D", &RPASS_BACK_2D, 50, false}, {"Back3D", &RPASS_BACK_3D, 80, true},
+        {"Main3D", &RPASS_MAIN_3D, 100, true}, {"GUI2D", &RPASS_GUI_2D, 150, false},
+        {"Final2D", &RPASS_FINAL_2D, 200, false}, {"Debug2D", &RPASS_DEBUG_2D, 250, false},
+    };
+    for (const SStandardPass& standard : passes)
+        if (CRenderPass* pass = CreateRenderPass(standard.name, *standard.id, standard.priority))
+            pass->m_UsesDefaultCamera = standard.camera;
 }
 
 void CRenderer::ReorderRenderPasses()
@@ -250,19 +346,19 @@ void CRenderer::ReleaseDestroyedRenderObject()
 void CRenderer::ProcessPendingObjects()
 {
     // Released objects leave; immediate ones stay queued, they are drawn this frame.
-    for (auto it = m_PendingReleases.begin(); it != m_PendingReleases.end();)
+    size_t kept = 0;
+    for (RenderObject* object : m_PendingReleases)
     {
-        RenderObject* object = *it;
         if (!(object->m_Flags & RenderObject::RF_Released))
         {
-            ++it;
+            m_PendingReleases[kept++] = object;
             continue;
         }
         RemoveFromPasses(object);
         FreeOwnedData(object);
         m_FreeRenderObjects.push_back(object);
-        it = m_PendingReleases.erase(it);
     }
+    m_PendingReleases.resize(kept);
     for (RenderObject* object : m_PendingInserts)
     {
         object->m_Flags &= uint8_t(~RenderObject::RF_WaitingInsert);
@@ -271,6 +367,28 @@ void CRenderer::ProcessPendingObjects()
                 InsertRenderObject(pass->m_Objects, object);
     }
     m_PendingInserts.clear();
+}
+
+void CRenderer::DropStaleRenderObjects()
+{
+    for (RenderObject* object : m_PendingReleases)
+        if (object->m_Owner)
+        {
+            object->m_Owner = nullptr;
+            object->m_Flags |= RenderObject::RF_Released;
+        }
+}
+
+unsigned CRenderer::CheckLostRenderObjects() const
+{
+    unsigned lost = 0;
+    for (CRenderPass* pass : m_RenderPasses)
+        for (RenderObject* object : pass->m_Objects)
+            if (!(object->m_Passes & pass->m_Id) || (object->m_Flags & RenderObject::RF_WaitingInsert))
+                ++lost;
+    if (lost)
+        GLog->Log(LOG_General, "CRenderer: %u render objects are listed in passes they do not belong to", lost);
+    return lost;
 }
 
 TriangleBuffer* CRenderer::GetTriangleBuffer()

@@ -5,6 +5,7 @@
 #include "core/DebuggerOutput.h"
 #include "render/GfxDriver.h"
 #include "resources/ResourceManager.h"
+#include "scene/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,22 @@ protected:
 private:
     float m_Vertices[12] = {};
     float m_TexCoords[8] = {};
+};
+
+// The system seam with a device resolution and software-cursor switch of the test's choosing; installs
+// itself for its lifetime.
+class CTestSystemServices : public ISystemServices
+{
+public:
+    explicit CTestSystemServices(float width = 1024.0f, float height = 768.0f) : m_Resolution(width, height)
+    {
+        InstallSystemServices(this);
+    }
+    ~CTestSystemServices() override { InstallSystemServices(nullptr); }
+    Vector2 GetDeviceResolution() override { return m_Resolution; }
+    bool IsSoftwareCursor() override { return m_SoftwareCursor; }
+    Vector2 m_Resolution;
+    bool m_SoftwareCursor = false;
 };
 
 // Looks entry points up through the host passed as context.

@@ -1,0 +1,50 @@
+# Content compiled by our own tools: scene sources to scene archives, rigs to motion sprites.
+#
+#   skeinly_add_scenes(TARGET <target> OUTPUT_DIR <dir> SOURCES <a.scene> ...)   -> <dir>/<a>.zip
+#   skeinly_add_rigs(TARGET <target> OUTPUT_DIR <dir> SOURCES <a.rig> ...)       -> <dir>/<a>.mspr
+#
+# One rule per source, re-run only when the source or the tool changes; one target in ALL that builds
+# them. The tools write through a temporary file, so a failed build leaves no output that looks up to
+# date, and report errors as "file:line: message".
+
+# _skeinly_add_tool_outputs(<tool> <extension> <what> <one> TARGET ... OUTPUT_DIR ... SOURCES ...)
+# <what> names the kind of source in messages ("scenes"), <one> a single one ("scene").
+function(_skeinly_add_tool_outputs tool extension what one)
+  cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR" "SOURCES" ${ARGN})
+  if(NOT ARG_TARGET OR NOT ARG_OUTPUT_DIR)
+    message(FATAL_ERROR "skeinly_add_${what}: TARGET and OUTPUT_DIR are required")
+  endif()
+  file(MAKE_DIRECTORY "${ARG_OUTPUT_DIR}")
+  set(outputs "")
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    get_filename_component(name "${source}" NAME_WE)
+    # Data is looked up by lower-case name; a name that differs only in case would never be found.
+    if(NOT name MATCHES "^[a-z0-9_]+$")
+      message(FATAL_ERROR "${source}: file names of ${what} are lower-case letters, digits and '_'")
+    endif()
+    set(out "${ARG_OUTPUT_DIR}/${name}.${extension}")
+    if(out IN_LIST outputs)
+      message(FATAL_ERROR "${source}: a second source named '${name}' among the ${what}")
+    endif()
+    file(RELATIVE_PATH rel_src "${CMAKE_SOURCE_DIR}" "${source}")
+    add_custom_command(
+      OUTPUT "${out}"
+      COMMAND ${tool} "${source}" "${out}"
+      DEPENDS "${source}" ${tool}
+      COMMENT "Building ${one} ${name} from ${rel_src}"
+      VERBATIM)
+    list(APPEND outputs "${out}")
+  endforeach()
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs})
+endfunction()
+
+# skeinly_add_scenes(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.scene> ...)
+function(skeinly_add_scenes)
+  _skeinly_add_tool_outputs(scenebuild zip scenes scene ${ARGN})
+endfunction()
+
+# skeinly_add_rigs(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.rig> ...)
+function(skeinly_add_rigs)
+  _skeinly_add_tool_outputs(rigbake mspr rigs rig ${ARGN})
+endfunction()

@@ -1,0 +1,145 @@
+// Ready-made render objects (sprites, outlines, circles, lines, text) and the immediate-mode calls.
+#include "render/Renderer.h"
+
+#include "core/Log.h"
+#include "render/GfxDriver.h"
+#include "render/RenderObject.h"
+#include "render/RenderPass.h"
+#include "render/RenderTables.h"
+#include "resources/Texture.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Owned separate 3-float positions; the renderer frees them with the object.
+float* OwnVertices(RenderObject* object, unsigned count)
+{
+    auto* bytes = new unsigned char[count * 3 * sizeof(float)];
+    object->m_Vertices = bytes;
+    object->m_OwnFlags |= RenderObject::ROF_OwnsVertices;
+    object->m_VertexFormat = 0;
+    object->m_Count = uint16_t(count);
+    return reinterpret_cast<float*>(bytes);
+}
+
+bool IsCameraPass(const CRenderPass* pass) { return pass && (pass->m_Camera || pass->m_UsesDefaultCamera); }
+
+RenderObject* NewLineObject(CRenderer& renderer, unsigned short pass, const Color& color, int primitive,
+                            bool immediate)
+{
+    RenderObject* object = renderer.CreateRenderObject(pass, immediate, false);
+    object->m_Primitive = primitive;
+    object->m_Flags |= RenderObject::RF_WorldSpace;
+    object->m_Color = color;
+    object->m_BlendMode = color.a != 1.0f ? BM_Alpha : BM_Disabled;
+    return object;
+}
+}
+
+RenderObject* CRenderer::AddSprite(unsigned short pass, CTexture* texture, const Vector3& position,
+                                   const Vector3& size, const Vector3& pivot, const Vector3& rotation,
+                                   const Color& color, int blendMode, bool immediate)
+{
+    RenderObject* object = CreateRenderObject(pass, immediate, false);
+    auto* matrix = new Matrix(Matrix::MakeTranslation(position));
+    // Any turned axis counts (a sprite turned about z alone is the common case).
+    if (rotation.x != 0.0f || rotation.y != 0.0f || rotation.z != 0.0f)
+        *matrix *= Matrix::MakeRotation(rotation);
+    matrix->Scale(size.x, size.y, 1.0f);
+    matrix->Translate(-pivot.x, -pivot.y, -pivot.z);
+    object->m_Matrix = matrix;
+    object->m_Flags |= RenderObject::RF_OwnsMatrix;
+    object->m_Vertices = IsCameraPass(GetRenderPass(pass)) ? g_QuadVerts10 : g_QuadVerts01;
+    object->m_VertexFormat = 0;
+    object->m_Primitive = RenderObject::RP_TriangleStrip;
+    object->m_Count = 4;
+    object->m_Texture = texture;
+    object->m_TexCoords = texture && texture->GetUVs() ? static_cast<const void*>(texture->GetUVs())
+                                                        : static_cast<const void*>(g_TexCoords);
+    object->m_MaterialKind = texture ? RenderObject::RM_Texture : RenderObject::RM_Color;
+    object->m_Color = color;
+    object->m_BlendMode = blendMode;
+    return object;
+}
+
+RenderObject* CRenderer::AddRect(unsigned short pass, const FRect& rect, const Color& color, bool, bool flipY,
+                                 bool immediate)
+{
+    RenderObject* object = NewLineObject(*this, pass, color, RenderObject::RP_LineStrip, immediate);
+    const float y1 = flipY ? rect.y - rect.height : rect.y + rect.height;
+    const float corners[5][2] = {{rect.x, rect.y}, {rect.x + rect.width, rect.y}, {rect.x + rect.width, y1},
+                                 {rect.x, y1}, {rect.x, rect.y}};
+    float* out = OwnVertices(object, 5);
+    for (const auto& corner : corners)
+    {
+        *out++ = corner[0];
+        *out++ = corner[1];
+        *out++ = 0.0f;
+    }
+    return object;
+}
+
+RenderObject* CRenderer::AddCircle(unsigned short pass, const Vector3& centre, float radius, const Color& color,
+                                   bool, int segments)
+{
+    if (segments < 3 || segments > 4096)
+    {
+        GLog->Log(LOG_General, "CRenderer: a circle of %d segments is not drawn", segments);
+        return nullptr;
+    }
+    RenderObject* object = NewLineObject(*this, pass, color, RenderObject::RP_LineStrip, true);
+    float* out = OwnVertices(object, unsigned(segments) + 1);
+    for (int k = 0; k <= segments; ++k)
+    {
+        const float angle = float(k) * 2.0f * 3.14159265f / float(segments);
+        *out++ = centre.x + std::cos(angle) * radius;
+        *out++ = centre.y + std::sin(angle) * radius;
+        *out++ = centre.z;
+    }
+    return object;
+}
+
+RenderObject* CRenderer::AddLines(unsigned short pass, const std::vector<Vector3>& points, const Color& color)
+{
+    const size_t count = points.size() & ~size_t(1);
+    if (count == 0 || count > 0xFFFF)
+        return nullptr;
+    RenderObject* object = NewLineObject(*this, pass, color, RenderObject::RP_Lines, true);
+    std::memcpy(OwnVertices(object, unsigned(count)), points.data(), count * sizeof(Vector3));
+    return object;
+}
+
+RenderObject* CRenderer::AddText(unsigned short, const char* fontName, const Vector3&, const Color&, const char*, ...)
+{
+    // Fonts arrive with the text nodes; until then there is no font to find.
+    static bool s_Told = false;
+    if (!s_Told)
+        GLog->Log(LOG_General, "CRenderer: no font '%s'; text is not drawn", fontName ? fontName : "");
+    s_Told = true;
+    return nullptr;
+}
+
+RenderObject* CRenderer::AddTextBuffered(unsigned short, CFontResource*, const Vector3&, const Color&,
+                                         TriangleBuffer*, const char*)
+{
+    return nullptr;
+}
+
+void CRenderer::DrawLine(const Vector3& from, const Vector3& to, const Color& color)
+{
+    if (!GfxDriver || !GfxDriver->HasContext())
+        return;
+    GfxDriver->Begin(Gfx::Lines);
+    GfxDriver->Color4f(color.r, color.g, color.b, color.a);
+    GfxDriver->Vertex3f(from.x, from.y, from.z);
+    GfxDriver->Vertex3f(to.x, to.y, to.z);
+    GfxDriver->End();
+}
+
+void CRenderer::ClearScreen(const Color& color)
+{
+    if (GfxDriver && GfxDriver->HasContext())
+        GfxDriver->Clear(Gfx::ColorBufferBit, color);
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The engine services a tool runs on: names, the log, errors that report instead of trapping, the type
+// registry with every class a tool may meet (RegisterToolClasses). Created once in main (or a test
+// environment) and destroyed before exit; main thread only. Engine log lines are kept, not printed,
+// so a tool shows them only when they explain a failure.
+class CToolServices
+{
+public:
+    CToolServices();
+    CToolServices(const CToolServices&) = delete;
+    CToolServices& operator=(const CToolServices&) = delete;
+    ~CToolServices();
+
+    // Engine log lines since start-up or the last ClearLog.
+    static const std::vector<std::string>& GetLogLines();
+    static void ClearLog();
+};

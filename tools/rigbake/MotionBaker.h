@@ -1,0 +1,36 @@
+#pragma once
+#include "tools/common/Diagnostics.h"
+#include "tools/rigbake/Rig.h"
+
+#include <vector>
+
+// Bakes a rig into the motion sprite file the engine's motion resource reads (version 3): every frame
+// of every animation sampled at the frame rate, each drawn part one quad piece (kind 0, vertex format 5:
+// 16-bit position in 1/30 motion units, 16-bit texture coordinates in 1/2048), four corners in the
+// order of the shared quad index list. A frame equal to an earlier one reuses its pieces.
+class CMotionBaker
+{
+public:
+    static constexpr unsigned short Version = 3;
+    static constexpr unsigned short CoordinateDivisor = 30;
+    static constexpr int TexCoordUnits = 2048;
+    static constexpr unsigned BytesPerVertex = 8;
+    static constexpr unsigned short IndicesPerQuad = 6;
+
+    explicit CMotionBaker(CDiagnostics& diagnostics) : m_Diagnostics(diagnostics) {}
+
+    // False (reported at the key or part that leaves the 16-bit range) when the rig cannot be baked.
+    bool Bake(const SRig& rig, std::vector<unsigned char>& bytes);
+
+private:
+    struct SFrame
+    {
+        unsigned m_FirstPiece = 0;
+        unsigned m_PieceCount = 0;
+    };
+
+    // Appends the pieces of one frame to the vertex data; false when a coordinate does not fit.
+    bool BakeFrame(const SRig& rig, const SRigAnimation& animation, float time, std::vector<short>& vertices);
+
+    CDiagnostics& m_Diagnostics;
+};

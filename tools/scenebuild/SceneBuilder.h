@@ -1,0 +1,75 @@
+#pragma once
+#include "tools/common/Diagnostics.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGame;
+class CNode;
+
+// Compiles a scene source into the engine's scene archive. The source, one node per line:
+//
+//   # comment
+//   world ClearColor=0.1,0.2,0.3,1 ViewPosition=0,0,15 Music=forest
+//   CNode Panel RenderPasses=GUI2D Transform.Position=512,384,0
+//       CNode Icon Layer=2 Transform.Scale=-1,1,1
+//
+// "world" lines set the world's properties; every other line is a class name, a node name and its
+// properties (see PropertyPath.h for paths and values). A line indented deeper than the one before is
+// its child; siblings share one indentation. Every class and property is looked up in the type
+// registry, so a wrong name fails the build with "file:line: ...".
+//
+// The nodes are built in a world of the builder's own and written with the world's own saver, then
+// the archive is read back through the engine's reader and compared with what was built.
+// Needs CToolServices; one builder per scene, main thread only.
+class CSceneBuilder
+{
+public:
+    explicit CSceneBuilder(const std::string& sourceName);
+    ~CSceneBuilder();
+
+    // Builds the nodes and world settings of `text`. False when the source has errors.
+    bool Parse(const std::string& text);
+    // Writes the archive to `output` (its base name is the scene name) through a temporary folder
+    // beside it, verifies it and renames it into place. False (with diagnostics) on any failure.
+    bool Write(const std::string& output);
+
+    const CDiagnostics& GetDiagnostics() const { return m_Diagnostics; }
+
+private:
+    struct SAssignment
+    {
+        int m_Line = 0;
+        std::string m_Path;
+        std::string m_Expected; // the engine's text form once built
+    };
+    struct SBuiltNode
+    {
+        CNode* m_Node = nullptr;
+        int m_Line = 0;
+        int m_Indent = 0;
+        int m_ChildIndent = -1;
+        std::vector<SAssignment> m_Assignments;
+        std::vector<SBuiltNode*> m_Children;
+        std::vector<std::pair<std::string, int>> m_ChildNames; // lower-cased name, line
+    };
+
+    void ParseWorldLine(int line, const std::vector<std::string>& words, int indent);
+    void ParseNodeLine(int line, const std::vector<std::string>& words, int indent);
+    CNode* CreateNode(int line, const std::string& className);
+    bool CheckName(int line, const std::string& name, SBuiltNode& parent);
+    // Splits "key=value"; false (reported) when the word is no assignment.
+    bool SplitAssignment(int line, const std::string& word, std::string& key, std::string& value);
+    void RecordExpected();
+    bool VerifyArchive(const std::string& sceneName);
+    bool CompareNode(const SBuiltNode& built, CNode* loaded);
+
+    CDiagnostics m_Diagnostics;
+    std::unique_ptr<CGame> m_Game;
+    SBuiltNode m_Root;
+    std::deque<SBuiltNode> m_Nodes;
+    std::vector<SBuiltNode*> m_Open; // the nodes a deeper line may belong to, outermost first
+    std::vector<SAssignment> m_WorldAssignments;
+};

@@ -56,6 +56,8 @@ void StopServices()
     GIO = nullptr;
 }
 
+void* HostGLLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
+
 // The first scene: the caller's, a developer's choice from SKEINLY_SCENE, or the splash.
 std::string FirstSceneName(const ApplicationOptions& options)
 {
@@ -115,7 +117,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
     if (!window.CreateAppWindow())
         return;
 
-    auto system = std::make_unique<CSystem>(); // every service, published in its G-pointer
+    auto system = std::make_unique<CSystem>(&HostGLLookup, &host); // every service, in its G-pointer
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());
     window.SetViewportListener(client.get());

@@ -57,7 +57,7 @@ void DeleteService(T*& service)
 }
 }
 
-CSystem::CSystem()
+CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
 {
     m_NamedValues.set_empty_key(std::string());
 
@@ -97,7 +97,7 @@ CSystem::CSystem()
     GInput = new CInput;
 
     if (!GRenderer)
-        new CRenderer; // publishes GRenderer and creates the driver
+        new CRenderer(glLookup, glLookupContext); // publishes GRenderer and creates the driver
     if (!GSocialGaming)
         new CSocialGamingProvider;
     if (!GAdsController)
@@ -149,7 +149,6 @@ CSystem::~CSystem()
 void CSystem::RegisterEngineClasses()
 {
     RegisterEngineStructures();
-    CRenderer::CreateRenderPassesEnum();
     RegisterSceneClasses();
     RegisterRenderClasses();
     RegisterDrawableClasses();
@@ -164,26 +163,9 @@ void CSystem::Initialize()
     GRenderer->Initialize();
     GAdsController->Initialize();
 
-    struct StandardPass
-    {
-        const char* name;
-        unsigned short* id;
-        unsigned char priority;
-        bool usesDefaultCamera;
-    };
-    const StandardPass passes[] = {
-        {"Back2D", &RPASS_BACK_2D, 50, false},   {"Back3D", &RPASS_BACK_3D, 80, true},
-        {"Main3D", &RPASS_MAIN_3D, 100, true},   {"GUI2D", &RPASS_GUI_2D, 150, false},
-        {"Final2D", &RPASS_FINAL_2D, 200, false}, {"Debug2D", &RPASS_DEBUG_2D, 250, false},
-    };
-    for (const StandardPass& standard : passes)
-    {
-        CRenderPass* pass = GRenderer->CreateRenderPass(standard.name, *standard.id, standard.priority);
-        if (!pass)
-            continue;
-        pass->m_Viewport = GRenderer->GetViewport(0);
-        pass->m_UsesDefaultCamera = standard.usesDefaultCamera;
-    }
+    // "Back2D" 50, "Back3D" 80, "Main3D" 100, "GUI2D" 150, "Final2D" 200, "Debug2D" 250 on the first
+    // viewport; the two 3D passes use the world's default camera.
+    GRenderer->CreateStandardRenderPasses();
 }
 
 void CSystem::StartGame()
@@ -223,11 +205,14 @@ void CSystem::OnTick()
     if (GGame)
         GGame->OnTick(step);
 
-    GRenderer->m_FadeCurrent += (GRenderer->m_FadeTarget - GRenderer->m_FadeCurrent) * step * 4.0f;
+    GRenderer->UpdateFade(step);
     if (GWorld)
         GWorld->ClearHitProxy();
     Event_OnPrerender();
 
+    // The configuration's frame-buffer switches, which the renderer cannot see itself.
+    GRenderer->m_NoFrameBuffer = GConfig && GConfig->m_NoFrameBuffer;
+    GRenderer->m_ToggleRenderTargets = GConfig && GConfig->m_ToggleRenderTargets;
     GRenderer->BeginRender();
     RenderStats();
     GRenderer->RenderAllPasses();

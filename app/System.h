@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Signal.h"
+#include "render/GfxDriver.h"
 
 #include <sparsehash/dense_hash_map>
 
@@ -23,7 +24,8 @@ public:
     // Longest simulation step of one tick, seconds.
     static constexpr float MaxStep = 0.033333335f;
 
-    CSystem();
+    // `glLookup` is the host's GL entry-point query for the renderer's driver (unless a renderer exists).
+    explicit CSystem(GfxProcLookup glLookup = nullptr, void* glLookupContext = nullptr);
     ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;

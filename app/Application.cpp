@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/AppWindow.h"
+#include "app/EngineClient.h"
+#include "app/System.h"
 #include "app/Configuration.h"
 #include "app/app_internal.h"
 #include "app/host.h"
@@ -10,17 +12,22 @@
 #include "core/Log.h"
 #include "core/Name.h"
 #include "core/RandomGenerator.h"
+#include "files/FileManager.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
+#include "scene/GameWithInput.h"
+#include "scene/World.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <locale>
-#include <utility>
-#include <vector>
+#include <memory>
+#include <string>
 
 namespace
 {
-// The services that exist so far, created in the engine's start-up order and deleted in its
-// shutdown order. The system object takes this over once the window and renderer exist.
+// The services the process entry needs before the window (log, clock, instance lock). The system
+// object adopts them and deletes them in its shutdown order; StopServices then finds them gone.
 void StartServices()
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -49,51 +56,16 @@ void StopServices()
     GIO = nullptr;
 }
 
-// Stands in for the system object until it exists: keeps the pointer position, hands queued global
-// messages to the window on the next tick as the game will, and clears the frame.
-class CShellClient : public IAppWindowClient
+void* HostGLLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
+
+// The first scene: the caller's, a developer's choice from SKEINLY_SCENE, or the splash.
+std::string FirstSceneName(const ApplicationOptions& options)
 {
-public:
-    explicit CShellClient(IHost& host)
-    {
-        // PLACEHOLDER until the renderer exists: the only GL outside the driver, and it leaves with it.
-        m_ClearColor = reinterpret_cast<ClearColorFn>(host.GetProcAddress("glClearColor"));
-        m_Clear = reinterpret_cast<ClearFn>(host.GetProcAddress("glClear"));
-    }
-
-    void OnTick() override
-    {
-        std::vector<std::pair<std::string, unsigned>> messages;
-        messages.swap(m_Messages);
-        for (const auto& message : messages)
-            if (GAppWindow)
-                GAppWindow->OnGlobalMessage(message.first, message.second);
-
-        if (m_ClearColor && m_Clear)
-        {
-            m_ClearColor(0.08f, 0.10f, 0.12f, 1.0f);
-            m_Clear(0x4000);  // GL_COLOR_BUFFER_BIT
-        }
-    }
-
-    // Nothing consumes input yet.
-    void RaiseInputEvent(const InputEvent&) override {}
-    void SetMousePosition(const Vector3& position) override { m_MousePos = position; }
-    Vector3 GetMousePosition() const override { return m_MousePos; }
-    void SendGlobalMessage(const std::string& message, unsigned value) override
-    {
-        m_Messages.emplace_back(message, value);
-    }
-    void OnActivate(bool active) override { AppLog("Application %s", active ? "active" : "inactive"); }
-
-private:
-    using ClearColorFn = void (*)(float, float, float, float);
-    using ClearFn = void (*)(unsigned);
-    ClearColorFn m_ClearColor = nullptr;
-    ClearFn m_Clear = nullptr;
-    Vector3 m_MousePos;
-    std::vector<std::pair<std::string, unsigned>> m_Messages;
-};
+    if (!options.firstScene.empty())
+        return options.firstScene;
+    const char* scene = std::getenv("SKEINLY_SCENE");
+    return scene && *scene ? scene : "splash_zeq";
+}
 
 // The game's configuration hook: name and version for the title.
 void ConfigureGame()
@@ -104,19 +76,55 @@ void ConfigureGame()
     GConfig->m_GameVersion = "1.0.0";
 }
 
-void RunWindow(IHost& host)
+// The window's initialisation once the system exists: device facts, the standard passes, the
+// full-screen pass, the game and its first scene.
+void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options)
+{
+    if (!options.dataDirectory.empty())
+    {
+        std::string folder = options.dataDirectory;
+        if (folder.back() != '/')
+            folder += '/';
+        GFileManager->SetDataDirectory(folder);
+        AppLog("Data folder: %s", folder.c_str());
+    }
+    window.Initialize(); // device facts into GConfig and the title
+    GSystem->Initialize();
+    if (CTexture* side = GResourceManager->GetResource<CTexture>("side"))
+        side->SetFlag(CResource::RF_Permanent);
+    client.CreateFullScreenPass(window.GetScreenWidth(), window.GetScreenHeight());
+    window.Initialize(); // now the viewports exist: aim them at the client area
+    if (!GGame)
+        new CGameWithInput;
+    GWorld->CacheTemplates();
+    GWorld->m_ViewPosition = Vector3(0.0f, 0.0f, 15.0f);
+    GWorld->RemoveViewFilter(4);
+    GWorld->Load(FirstSceneName(options));
+    GSystem->StartGame();
+    client.ConnectEvents();
+}
+
+void RunWindow(IHost& host, const ApplicationOptions& options)
 {
     CAppWindow window(host);
     GAppWindow = &window;
     window.ComputeWindowSize();
     ConfigureGame();
     GConfig->m_IsDesktop = true;
+    GConfig->m_GameVersion += options.titleSuffix;
+    if (options.forceWindowed)
+        GConfig->m_FullScreen = false;
     if (!window.CreateAppWindow())
         return;
 
-    CShellClient client(host);
-    window.SetClient(&client);
-    window.Initialize();
+    auto system = std::make_unique<CSystem>(&HostGLLookup, &host); // every service, in its G-pointer
+    auto client = std::make_unique<CEngineClient>(window);
+    window.SetClient(client.get());
+    window.SetViewportListener(client.get());
+    StartEngine(window, *client, options);
+    if (options.quitAfterFrames)
+        client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
+
     if (GConfig->m_FullScreen)
         window.SwitchWindowMode(true);
     else
@@ -124,17 +132,21 @@ void RunWindow(IHost& host)
         host.ShowWindow();
         host.RaiseWindow();
     }
-    AppLog("Window shown on the %s host: client %u x %u, screen %u x %u, %s", host.GetName(),
-           window.GetClientWidth(), window.GetClientHeight(), window.GetScreenWidth(), window.GetScreenHeight(),
+    AppLog("Window shown on the %s host: client %u x %u, screen %u x %u, %s", host.GetName(), window.GetClientWidth(),
+           window.GetClientHeight(), window.GetScreenWidth(), window.GetScreenHeight(),
            window.IsFullScreen() ? "full screen" : "windowed");
 
     window.Run();
     AppLog("Main loop ended; shutting down");
     window.SetClient(nullptr);
-}
+    window.SetViewportListener(nullptr);
+    // The full-screen viewport goes first, then the system with every service.
+    client.reset();
+    system.reset();
+    GAppWindow = nullptr;
 }
 
-int RunApplication()
+int RunApplication(const ApplicationOptions& options)
 {
     StartServices();
     GLog->Log(LOG_General, "Skeinly 1.0.0 started %s", GClock->GetTimeStampStr(false));
@@ -143,11 +155,13 @@ int RunApplication()
 
     // Developer setting: tests and tools run the shell without a window.
     EHostKind kind = ChooseHostKind(std::getenv("SKEINLY_HEADLESS"));
+    if (options.forceHeadless)
+        kind = options.headlessPixels ? EHostKind::HeadlessOffscreen : EHostKind::Headless;
     // Before the lock: a second start signals the holder as soon as it sees the lock.
     InstallHostSignalHandlers();
 
     CInstanceLock instance;
-    if (kind == EHostKind::Window)
+    if (kind == EHostKind::Window && options.singleInstance)
     {
         std::string folder = CInstanceLock::DefaultFolder();
         if (instance.Acquire(folder) == CInstanceLock::AlreadyRunning)
@@ -170,12 +184,13 @@ int RunApplication()
             options.pixels = kind == EHostKind::HeadlessOffscreen;
             host = CreateHeadlessHost(options);
         }
-        RunWindow(*host);
+        RunWindow(*host, options);
     }
+    // The system object deleted the configuration and the services it took over.
     delete GConfig;
     GConfig = nullptr;
     instance.Release();
-    GLog->Log(LOG_General, "Skeinly stopped");
+    AppLog("Skeinly stopped");
     StopServices();
     return 0;
 }

@@ -26,8 +26,8 @@
 
 namespace
 {
-// The services the process entry needs before the window (log, clock, instance lock). The system
-// object adopts them and deletes them in its shutdown order; StopServices then finds them gone.
+// The services the process entry needs before the window (log, clock, instance lock). The system object
+// uses them and leaves them to the entry, which deletes them after its last log line.
 void StartServices()
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -145,6 +145,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
     system.reset();
     GAppWindow = nullptr;
 }
+}
 
 int RunApplication(const ApplicationOptions& options)
 {
@@ -190,7 +191,7 @@ int RunApplication(const ApplicationOptions& options)
     delete GConfig;
     GConfig = nullptr;
     instance.Release();
-    AppLog("Skeinly stopped");
+    GLog->Log(LOG_General, "Skeinly stopped");
     StopServices();
     return 0;
 }

@@ -10,8 +10,9 @@
 #include "core/Log.h"
 #include "core/Name.h"
 #include "core/RandomGenerator.h"
-#include "drawables/AnimatedSpriteNode.h"
+#include "drawables/DrawableHooks.h"
 #include "drawables/DrawableRegistration.h"
+#include "drawables/SprAnimsDef.h"
 #include "files/FileManager.h"
 #include "logic/ActionManager.h"
 #include "logic/DrawableActionTargets.h"
@@ -49,6 +50,15 @@ Gallant::Signal0 CSystem::Event_OnPrerender;
 
 namespace
 {
+// "%name" texture names: the named values the game registers hold strings.
+const std::string* FindNamedText(const std::string& name)
+{
+    if (!GSystem)
+        return nullptr;
+    auto found = GSystem->m_NamedValues.find(name);
+    return found == GSystem->m_NamedValues.end() ? nullptr : static_cast<const std::string*>(found->second);
+}
+
 template <class T>
 void DeleteService(T*& service)
 {
@@ -68,19 +78,14 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
     if (!GConfig)
         GConfig = new CConfiguration;
     GRTTI = new CRTTISystem;
-    if (!GNames)
-        GNames = new CNamesMap;
-    if (!GLog)
-        GLog = new CDebuggerOutput;
+    AdoptOrCreate(GNames, EarlyNames);
+    AdoptOrCreate(GLog, EarlyLog);
     RegisterEngineClasses();
 
-    if (!GClock)
-        GClock = new CPlatformClock;
+    AdoptOrCreate(GClock, EarlyClock);
     std::srand(unsigned(uint32_t(GClock->GetTicks())));
-    if (!GIO)
-        GIO = new CPlatformIO;
-    if (!GError)
-        GError = new IErrorSystem;
+    AdoptOrCreate(GIO, EarlyIO);
+    AdoptOrCreate(GError, EarlyError);
 
     GFileManager = new CFileManager("data");
     // Without the data pack, files are read loose from the data directory.
@@ -93,18 +98,22 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
     InstallDrawableActionTargets();
 
     if (!GRand)
+    {
         GRand = new RandomGenerator(int(uint32_t(GClock->GetTicks())));
+        m_CreatedEarlyServices |= EarlyRandom;
+    }
     GInput = new CInput;
 
     if (!GRenderer)
         new CRenderer(glLookup, glLookupContext); // publishes GRenderer and creates the driver
     if (!GSocialGaming)
-        new CSocialGamingProvider;
+        GSocialGaming = new CSocialGamingProvider;
     if (!GAdsController)
         GAdsController = new CAdsController;
 
     InstallSystemServices(&GetSystemServices());
     InstallResourceServices(&GetResourceServices());
+    DrawableHooks::SetTextVariableLookup(&FindNamedText);
     GSystem = this;
 }
 
@@ -117,31 +126,31 @@ CSystem::~CSystem()
     ReleaseDestroyedObjects();
 
     DeleteService(GActionManager);
-    InstallActionSprites(nullptr);
-    InstallActionColors(nullptr);
+    RemoveDrawableActionTargets();
     DeleteService(Image::s_TexturePack);
     CSprAnimsDef::ReleaseCache();
 
     DeleteService(GResourceManager);
-    DeleteService(GRand);
+    DeleteOwned(GRand, EarlyRandom);
 
     DeleteService(GSocialGaming);
     DeleteService(GAdsController);
     DeleteService(GRenderer);
     DeleteService(GInput);
     DeleteService(GFileManager);
-    DeleteService(GError);
+    DeleteOwned(GError, EarlyError);
 
     InstallResourceServices(nullptr);
     InstallSystemServices(nullptr);
+    DrawableHooks::SetTextVariableLookup(nullptr);
     GSystem = nullptr;
 
     CObject::ReleaseDestroyedObjects();
     DeleteService(GRTTI);
-    DeleteService(GNames);
-    DeleteService(GLog);
-    DeleteService(GClock);
-    DeleteService(GIO);
+    DeleteOwned(GNames, EarlyNames);
+    DeleteOwned(GLog, EarlyLog);
+    DeleteOwned(GClock, EarlyClock);
+    DeleteOwned(GIO, EarlyIO);
     DeleteService(GConfig);
     CPhysicsShape2D::FreeFilterTables();
 }
@@ -241,7 +250,7 @@ void CSystem::DrawPhysicsDebug()
     if (!pass)
         return;
     pass->SetActive();
-    GfxDriver->SetBlendMode(BM_Disabled);
+    GfxDriver->SetBlendingMode(BM_Disabled);
     GfxDriver->SetLineWidth(2.0f);
     if (GWorld && GWorld->GetPhysicsWorld())
         GWorld->GetPhysicsWorld()->DebugDraw();

@@ -64,6 +64,35 @@ public:
     static Gallant::Signal0 Event_OnPrerender;
 
 private:
+    // The basic services the process entry may have made before the system (to log and to check for
+    // a running instance). The system makes the missing ones and deletes only those; the entry deletes
+    // its own after its last log line.
+    enum EEarlyService : unsigned
+    {
+        EarlyNames = 0x01,
+        EarlyLog = 0x02,
+        EarlyClock = 0x04,
+        EarlyIO = 0x08,
+        EarlyError = 0x10,
+        EarlyRandom = 0x20,
+    };
+    template <class T>
+    void AdoptOrCreate(T*& service, EEarlyService bit)
+    {
+        if (service)
+            return;
+        service = new T;
+        m_CreatedEarlyServices |= bit;
+    }
+    template <class T>
+    void DeleteOwned(T*& service, EEarlyService bit)
+    {
+        if (!(m_CreatedEarlyServices & bit))
+            return;
+        delete service;
+        service = nullptr;
+    }
+
     void DrawPhysicsDebug();
     void TakeAutomaticScreenshot(float step);
 
@@ -71,6 +100,7 @@ private:
     double m_LastTickTime = 0.0;
     bool m_HasTicked = false;
     unsigned m_ScreenshotCounter = 0;
+    unsigned m_CreatedEarlyServices = 0;
 };
 
 extern CSystem* GSystem;

@@ -29,12 +29,34 @@ public:
     IField(EFieldType type, const CName& name) : m_Type(type), m_Name(name) {}
     IField(const IField&) = delete;
     IField& operator=(const IField&) = delete;
-    virtual ~IField() = default;
+    virtual ~IField()
+    {
+        if (m_ClearStaticSlot)
+            m_ClearStaticSlot(m_StaticSlot, this);
+    }
 
     const CName& GetName() const { return m_Name; }
     EFieldType GetType() const { return m_Type; }
 
+    // The static pointer that caches this description (GetStaticClass and the like); cleared when the
+    // description goes with its registry, so a later registry registers the type afresh instead of
+    // handing out freed memory.
+    template <class T>
+    void SetStaticSlot(T** slot)
+    {
+        m_StaticSlot = slot;
+        m_ClearStaticSlot = [](void* cached, IField* self) {
+            T** pointer = static_cast<T**>(cached);
+            if (*pointer == self)
+                *pointer = nullptr;
+        };
+    }
+
 protected:
     EFieldType m_Type;
     CName m_Name;
+
+private:
+    void* m_StaticSlot = nullptr;
+    void (*m_ClearStaticSlot)(void* slot, IField* self) = nullptr;
 };

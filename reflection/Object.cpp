@@ -55,6 +55,7 @@ void CObject::InitClassCObject(CClass*& out)
 {
     out = new CClass("CObject", sizeof(CObject), 0, &CObject::ConstructObject,
                      static_cast<CClass::InitClassFn>(&CObject::InitClass));
+    out->SetStaticSlot(&out);
     // The root passes itself: no base.
     out->Initialize(out);
 }

@@ -62,6 +62,7 @@ public:
         out = new CClass(#ThisClass, sizeof(ThisClass),                                                 \
                          unsigned(ClassFlags) | (std::is_abstract_v<ThisClass> ? CClass::CF_Abstract : 0u), \
                          &ThisClass::ConstructObject, static_cast<CClass::InitClassFn>(&ThisClass::InitClass)); \
+        out->SetStaticSlot(&out);                                                                       \
         out->Initialize(Super::GetStaticClass());                                                       \
     }
 

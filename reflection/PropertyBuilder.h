@@ -68,6 +68,7 @@ public:                                                                         
             ThisStruct instance;                                                                         \
             CStructBuilder builder(#ThisStruct, &instance, sizeof(ThisStruct));                          \
             s_Struct = builder.GetStruct();                                                              \
+            s_Struct->SetStaticSlot(&s_Struct);                                                          \
             s_Struct->SetCreator(&TCreateInstance<ThisStruct>);                                          \
             instance.InitStruct(builder);                                                                \
         }                                                                                                \

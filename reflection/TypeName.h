@@ -101,6 +101,7 @@ struct TTypeName<std::vector<T>>
         {                                                                                                \
             CEnumBuilder builder(#EnumType, sizeof(EnumType));                                           \
             s_Enum = builder.GetEnum();                                                                  \
+            s_Enum->SetStaticSlot(&s_Enum);                                                              \
             InitEnum##EnumType(builder);                                                                 \
         }                                                                                                \
         return s_Enum;                                                                                   \

@@ -69,9 +69,12 @@ protected:
     {
         delete m_System;
         m_Host.reset();
+        // Made before the system, so left to its maker.
+        delete GLog;
+        GLog = nullptr;
     }
 
-    std::unique_ptr<IHost> m_Host;
+    std::unique_ptr<IHeadlessHost> m_Host;
     CSystem* m_System = nullptr;
     double m_Now = 100.0;
 };
@@ -90,7 +93,6 @@ TEST_F(SystemTest, ServicesExistWhileTheSystemDoesAndAreGoneAfter)
         {"GConfig", reinterpret_cast<const void* const*>(&GConfig)},
         {"GRTTI", reinterpret_cast<const void* const*>(&GRTTI)},
         {"GNames", reinterpret_cast<const void* const*>(&GNames)},
-        {"GLog", reinterpret_cast<const void* const*>(&GLog)},
         {"GError", reinterpret_cast<const void* const*>(&GError)},
         {"GClock", reinterpret_cast<const void* const*>(&GClock)},
         {"GIO", reinterpret_cast<const void* const*>(&GIO)},
@@ -122,6 +124,8 @@ TEST_F(SystemTest, ServicesExistWhileTheSystemDoesAndAreGoneAfter)
     EXPECT_EQ(GGame, nullptr);
     EXPECT_EQ(GWorld, nullptr);
     EXPECT_FALSE(SystemServices().Exists());
+    // The log came before the system: the process entry logs its last lines with it.
+    EXPECT_NE(GLog, nullptr);
 }
 
 TEST_F(SystemTest, InitializeCreatesTheStandardPassesInPriorityOrder)
@@ -207,14 +211,16 @@ TEST_F(SystemTest, AutomaticScreenshotsStartAtTheFirstTickAndFollowTheInterval)
     m_System->m_ScreenshotInterval = 2.0f;
     unsigned shots = 0;
     size_t before = GRenderer->GetNumPendingScreenshots();
-    for (int i = 0; i < 121; ++i)
+    for (int i = 0; i < 130; ++i)
     {
         m_Now += 1.0 / 30.0;
         m_System->OnTick();
         if (i == 0)
+        {
             EXPECT_EQ(GRenderer->GetNumPendingScreenshots(), before + 1) << "first shot at the first tick";
+        }
     }
     shots = unsigned(GRenderer->GetNumPendingScreenshots() - before);
-    // 121 ticks of 1/30 s: shots at 0 s, 2 s and 4 s.
+    // 130 ticks of 1/30 s (4.3 s): shots at 0 s, about 2 s and about 4 s.
     EXPECT_EQ(shots, 3u);
 }

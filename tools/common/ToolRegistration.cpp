@@ -1,9 +1,11 @@
 #include "tools/common/ToolRegistration.h"
 
+#include "drawables/DrawableRegistration.h"
 #include "logic/ActionManager.h"
 #include "physics/PhysicsClasses.h"
 #include "reflection/EngineTypes.h"
 #include "reflection/Enum.h"
+#include "render/RenderRegistration.h"
 #include "resources/Resource.h"
 #include "resources/Texture.h"
 #include "scene/Node.h"
@@ -42,6 +44,8 @@ void RegisterToolClasses()
     CResource::GetStaticClass();
     CTexture::GetStaticClass();
     RegisterSceneClasses();
+    RegisterRenderClasses();
+    RegisterDrawableClasses();
     RegisterLogicClasses();
     RegisterPhysicsClasses();
 }

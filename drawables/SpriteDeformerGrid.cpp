@@ -95,14 +95,16 @@ void CSpriteDeformerGrid::CreateRenderObjects()
             h = -h * float(texture->GetHeight());
     }
     const float height = ortho ? h : -h;
-    float uLeft = 0.0f, vTop = 0.0f, uRight = 1.0f, vBottom = 1.0f;
+    // Textures hold the picture bottom row first (v = 1 is its top), as the sprite's own quad reads them.
+    float uLeft = 0.0f, vTop = 1.0f, uRight = 1.0f, vBottom = 0.0f;
     if (texture && texture->GetUVs())
     {
+        // Corner 1 of the texture's coordinates is the picture's bottom left, corner 2 its top right.
         const float* uvs = texture->GetUVs();
         uLeft = uvs[2];
-        vTop = uvs[3];
+        vBottom = uvs[3];
         uRight = uvs[4];
-        vBottom = uvs[5];
+        vTop = uvs[5];
     }
     const float du = uRight - uLeft;
     const float dv = vTop - vBottom;

@@ -42,19 +42,70 @@ TEST_F(SpriteDeformerTest, GridWithZeroColumnsBehavesAsOneColumn)
     EXPECT_EQ(object->m_Passes, TestPass::Back2D);
     EXPECT_EQ(object->m_Texture, sprite->GetTextureObject());
     EXPECT_EQ(object->m_Matrix, &sprite->GetTransform()->m_WorldMatrix);
-    // The right column sits at the sprite's full width, the bottom row at its height; v runs top to bottom.
+    // The right column sits at the sprite's full width, the bottom row at its height; v runs from the
+    // picture's top (1) down to its bottom (0), as textures store it.
     const Vector3& corner = grid->GetVertices().back();
     EXPECT_FLOAT_EQ(corner.x, 64.0f);
     EXPECT_FLOAT_EQ(corner.y, 32.0f);
     EXPECT_FLOAT_EQ(grid->GetTexCoords().back().u, 1.0f);
-    EXPECT_FLOAT_EQ(grid->GetTexCoords().back().v, 1.0f);
-    EXPECT_FLOAT_EQ(grid->GetTexCoords().front().v, 0.0f);
+    EXPECT_FLOAT_EQ(grid->GetTexCoords().back().v, 0.0f);
+    EXPECT_FLOAT_EQ(grid->GetTexCoords().front().v, 1.0f);
 
     // Gone, the grid hands the drawing back.
     grid->Destroy();
     Tick(0.0f);
     EXPECT_FALSE(sprite->HasFlag(CSpriteNode::SNF_DeformedByGrid));
     EXPECT_EQ(sprite->GetRenderObjects().size(), 1u);
+}
+
+// Regression: the grid took the v of the picture's bottom for its top row and drew every sprite upside
+// down. At rest its corners must map the texture as the sprite's own quad does, for a whole texture and
+// an atlas entry, in a 2D and a camera pass.
+TEST_F(SpriteDeformerTest, GridAtRestMapsThePictureAsTheSpriteDoes)
+{
+    WritePng("whole", 64, 32);
+    WritePng("sheet", 128, 128);
+    AddAtlasEntry("part", "sheet", 16, 32, 64, 32, 64, 32, 0, 0);
+    struct Case
+    {
+        const char* texture;
+        unsigned short pass;
+    };
+    const Case cases[] = {{"whole", TestPass::Back2D}, {"whole", TestPass::Main3D}, {"part", TestPass::Back2D},
+                          {"part", TestPass::Main3D}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.texture) + (c.pass == TestPass::Main3D ? " in the camera pass" : " in 2D"));
+        CSpriteNode* plain = MakeSprite("Plain", c.texture, c.pass);
+        CSpriteNode* waved = MakeSprite("Waved", c.texture, c.pass);
+        for (CSpriteNode* sprite : {plain, waved})
+        {
+            sprite->m_Size = Vector2(64, 32);
+            sprite->m_AnchorPoint = Vector2(0, 0);
+        }
+        auto* grid = AddDeformer<CSpriteDeformerGrid>(waved);
+        grid->m_Cols = 2;
+        grid->m_Rows = 2;
+        Add(plain);
+        Add(waved);
+
+        const auto* quadUVs = static_cast<const TexCoord*>(plain->GetRenderObjects().front()->m_TexCoords);
+        ASSERT_NE(quadUVs, nullptr);
+        for (unsigned k : {0u, 2u, 6u, 8u})
+        {
+            const Vector3& at = grid->GetVertices()[k];
+            int corner = -1;
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(plain->GetQuad()[i].x - at.x) < 1e-4f && std::fabs(plain->GetQuad()[i].y - at.y) < 1e-4f)
+                    corner = i;
+            ASSERT_GE(corner, 0) << "grid corner " << k << " is no corner of the sprite";
+            EXPECT_NEAR(grid->GetTexCoords()[k].u, quadUVs[corner].u, 1e-5f) << "grid corner " << k;
+            EXPECT_NEAR(grid->GetTexCoords()[k].v, quadUVs[corner].v, 1e-5f) << "grid corner " << k;
+        }
+        plain->Destroy();
+        waved->Destroy();
+        Tick(0.0f);
+    }
 }
 
 TEST_F(SpriteDeformerTest, OversizedGridIsCutDownToIndexableSize)

@@ -12,6 +12,12 @@
 // default). The headless host uses it only for its window and GL context, never for events.
 std::unique_ptr<IHost> CreateSDLHostForDriver(const char* driver);
 
+// Keeps freed memory at the top of the heap instead of handing it back at once. Software GL (Mesa) frees
+// and reallocates its vertex upload blocks on every draw of client-side arrays; with the default trim
+// threshold each cycle shrinks and regrows the heap, and the page faults cost more than the drawing.
+// Called once a GL context exists; a no-op where the C library has no such setting.
+void KeepHeapForGL();
+
 // Set by the signal handlers of InstallHostSignalHandlers; each call reports and clears one flag.
 bool TakeHostQuitSignal();
 bool TakeHostRaiseSignal();

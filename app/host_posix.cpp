@@ -11,6 +11,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Signals
@@ -46,6 +49,14 @@ void Install(int signal, void (*handler)(int))
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
+}
+
+void KeepHeapForGL()
+{
+#ifdef __GLIBC__
+    // 32 MB of free heap top kept: a frame's uploads stay in pages already mapped.
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+#endif
 }
 
 void InstallHostSignalHandlers()

@@ -146,6 +146,7 @@ public:
             DestroyWindow();
             return EHostCreate::CannotSetFormat;
         }
+        KeepHeapForGL();
         static bool s_ToldSwapInterval = false;
         if (SDL_GL_SetSwapInterval(1) != 0 && !s_ToldSwapInterval)
         {

@@ -41,6 +41,8 @@ public:
     // Connected to the game's global-message event.
     void OnGlobalMessage(const std::string& message, unsigned int param);
 
+    // The asynchronous key state (virtual-key codes, host.h).
+    bool IsKeyDown(int virtualKey) const { return m_Host.IsKeyDown(virtualKey); }
     // The side-bar sprites for this frame, when any are due (full screen, enabled, wide screen).
     bool GetSideBars(SideBars& bars) const;
 

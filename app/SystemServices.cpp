@@ -1,5 +1,6 @@
 #include "app/SystemServices.h"
 
+#include "app/AppWindow.h"
 #include "app/Configuration.h"
 #include "app/System.h"
 #include "resources/ResourceManager.h"
@@ -34,6 +35,7 @@ public:
     {
         return GConfig ? GConfig->m_DeviceResolution : Vector2(1024.0f, 768.0f);
     }
+    bool IsKeyPressed(int virtualKey) override { return GAppWindow && GAppWindow->IsKeyDown(virtualKey); }
 };
 
 class CResourceServices : public IResourceServices

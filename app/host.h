@@ -132,6 +132,10 @@ public:
     // While captured, the window keeps receiving the pointer outside its client area.
     virtual void CaptureMouse(bool capture) = 0;
     virtual HostPoint GetMousePosition() = 0;
+    // Whether a key is held now, by virtual-key code (letters and digits are their upper-case characters;
+    // 0x08 Backspace, 0x09 Tab, 0x0D Enter, 0x10 Shift, 0x11 Control, 0x12 Alt, 0x1B Escape, 0x20 Space,
+    // 0x25-0x28 the arrows left, up, right, down, 0x2E Delete, 0x70-0x7B F1-F12). Unknown codes: false.
+    virtual bool IsKeyDown(int virtualKey) = 0;
 
     // Events in arrival order; false when none is pending.
     virtual bool PollEvent(HostEvent& event) = 0;

@@ -106,6 +106,8 @@ public:
     void SetCursor(EHostCursor cursor) override { m_Cursor = cursor; }
     void CaptureMouse(bool capture) override { m_Captured = capture && m_HasWindow; }
     HostPoint GetMousePosition() override { return m_Mouse; }
+    // No keyboard is attached.
+    bool IsKeyDown(int) override { return false; }
 
     bool PollEvent(HostEvent& event) override
     {

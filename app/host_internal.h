@@ -18,6 +18,10 @@ std::unique_ptr<IHost> CreateSDLHostForDriver(const char* driver);
 // Called once a GL context exists; a no-op where the C library has no such setting.
 void KeepHeapForGL();
 
+// The SDL scancode of a virtual-key code (host.h, IsKeyDown), or 0 (SDL_SCANCODE_UNKNOWN) for codes
+// the shell does not know. Shift, Control and Alt name the left key; IsKeyDown also checks the right one.
+int SDLScancodeOfVirtualKey(int virtualKey);
+
 // Set by the signal handlers of InstallHostSignalHandlers; each call reports and clears one flag.
 bool TakeHostQuitSignal();
 bool TakeHostRaiseSignal();

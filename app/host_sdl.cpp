@@ -272,6 +272,27 @@ public:
             SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     }
 
+    bool IsKeyDown(int virtualKey) override
+    {
+        const SDL_Scancode code = SDL_Scancode(SDLScancodeOfVirtualKey(virtualKey));
+        if (code == SDL_SCANCODE_UNKNOWN)
+            return false;
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyboardState(&count);
+        auto held = [&](SDL_Scancode key) { return int(key) < count && keys[key] != 0; };
+        switch (code)
+        {
+        case SDL_SCANCODE_LSHIFT:
+            return held(SDL_SCANCODE_LSHIFT) || held(SDL_SCANCODE_RSHIFT);
+        case SDL_SCANCODE_LCTRL:
+            return held(SDL_SCANCODE_LCTRL) || held(SDL_SCANCODE_RCTRL);
+        case SDL_SCANCODE_LALT:
+            return held(SDL_SCANCODE_LALT) || held(SDL_SCANCODE_RALT);
+        default:
+            return held(code);
+        }
+    }
+
     HostPoint GetMousePosition() override
     {
         HostPoint point;
@@ -508,6 +529,36 @@ private:
     HostPoint m_LastMove;
     bool m_HasMove = false;
 };
+}
+
+int SDLScancodeOfVirtualKey(int virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return SDL_SCANCODE_A + (virtualKey - 'A');
+    // SDL orders the digit keys 1 to 9, then 0.
+    if (virtualKey >= '1' && virtualKey <= '9')
+        return SDL_SCANCODE_1 + (virtualKey - '1');
+    if (virtualKey == '0')
+        return SDL_SCANCODE_0;
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B)
+        return SDL_SCANCODE_F1 + (virtualKey - 0x70);
+    switch (virtualKey)
+    {
+    case 0x08: return SDL_SCANCODE_BACKSPACE;
+    case 0x09: return SDL_SCANCODE_TAB;
+    case 0x0D: return SDL_SCANCODE_RETURN;
+    case 0x10: return SDL_SCANCODE_LSHIFT;
+    case 0x11: return SDL_SCANCODE_LCTRL;
+    case 0x12: return SDL_SCANCODE_LALT;
+    case 0x1B: return SDL_SCANCODE_ESCAPE;
+    case 0x20: return SDL_SCANCODE_SPACE;
+    case 0x25: return SDL_SCANCODE_LEFT;
+    case 0x26: return SDL_SCANCODE_UP;
+    case 0x27: return SDL_SCANCODE_RIGHT;
+    case 0x28: return SDL_SCANCODE_DOWN;
+    case 0x2E: return SDL_SCANCODE_DELETE;
+    default: return SDL_SCANCODE_UNKNOWN;
+    }
 }
 
 std::unique_ptr<IHost> CreateSDLHostForDriver(const char* driver)

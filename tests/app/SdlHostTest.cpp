@@ -1,4 +1,5 @@
 #include "app/host.h"
+#include "app/host_internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -162,4 +163,33 @@ TEST(SdlHost, TranslatesSdlEventsIntoHostEvents)
         "quit", "quit",
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST(SdlHost, VirtualKeyCodesNameTheirKeys)
+{
+    const struct
+    {
+        int virtualKey;
+        SDL_Scancode scancode;
+    } cases[] = {
+        {'A', SDL_SCANCODE_A},        {'Z', SDL_SCANCODE_Z},       {'1', SDL_SCANCODE_1},
+        {'9', SDL_SCANCODE_9},        {'0', SDL_SCANCODE_0},       {0x70, SDL_SCANCODE_F1},
+        {0x7B, SDL_SCANCODE_F12},     {0x0D, SDL_SCANCODE_RETURN}, {0x1B, SDL_SCANCODE_ESCAPE},
+        {0x10, SDL_SCANCODE_LSHIFT},  {0x11, SDL_SCANCODE_LCTRL},  {0x12, SDL_SCANCODE_LALT},
+        {0x25, SDL_SCANCODE_LEFT},    {0x28, SDL_SCANCODE_DOWN},   {0x20, SDL_SCANCODE_SPACE},
+        // Lower-case letters are not virtual-key codes; neither are codes the shell does not know.
+        {'a', SDL_SCANCODE_UNKNOWN},  {0x7C, SDL_SCANCODE_UNKNOWN}, {-1, SDL_SCANCODE_UNKNOWN},
+        {100000, SDL_SCANCODE_UNKNOWN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SDLScancodeOfVirtualKey(c.virtualKey), int(c.scancode)) << "virtual key " << c.virtualKey;
+
+    if (!std::getenv("DISPLAY"))
+        return;
+    // Nothing presses keys on the test's X server.
+    std::unique_ptr<IHost> host = CreateSDLHost();
+    ASSERT_EQ(host->CreateWindow({10, 10, 64, 48}), EHostCreate::Ok);
+    EXPECT_FALSE(host->IsKeyDown('A'));
+    EXPECT_FALSE(host->IsKeyDown(0x10));
+    EXPECT_FALSE(host->IsKeyDown(-5));
 }

@@ -22,6 +22,10 @@ void KeepHeapForGL();
 // the shell does not know. Shift, Control and Alt name the left key; IsKeyDown also checks the right one.
 int SDLScancodeOfVirtualKey(int virtualKey);
 
+// The size the X server gives a window now (SDL reports the size it asked for, which a window manager
+// or its absence may not have granted). False when it cannot be read.
+bool QueryX11WindowSize(void* display, unsigned long window, int& width, int& height);
+
 // Set by the signal handlers of InstallHostSignalHandlers; each call reports and clears one flag.
 bool TakeHostQuitSignal();
 bool TakeHostRaiseSignal();

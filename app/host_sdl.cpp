@@ -1,7 +1,9 @@
 #include "app/host_internal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 
@@ -181,6 +183,7 @@ public:
             SDL_DestroyWindow(m_Window);
             m_Window = nullptr;
             m_WindowID = 0;
+            m_WantFullScreen = m_CoveringByHand = false;
         }
     }
 
@@ -194,8 +197,11 @@ public:
 
     void ShowWindow() override
     {
-        if (m_Window)
-            SDL_ShowWindow(m_Window);
+        if (!m_Window)
+            return;
+        SDL_ShowWindow(m_Window);
+        if (m_WantFullScreen)
+            CoverScreenIfIgnored();
     }
 
     void RaiseWindow() override
@@ -220,12 +226,64 @@ public:
     {
         if (!m_Window)
             return false;
+        m_WantFullScreen = on;
+        if (!on && m_CoveringByHand)
+        {
+            m_CoveringByHand = false;
+            SDL_SetWindowBordered(m_Window, SDL_TRUE);
+        }
         if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         {
             AppLog("Host: cannot %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
             return false;
         }
+        // A hidden window is looked at once it is shown.
+        if (on && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN))
+            CoverScreenIfIgnored();
         return true;
+    }
+
+    // The window's size as the window system has it (SDL answers with the size it asked for).
+    void GetRealWindowSize(int& width, int& height)
+    {
+        SDL_GetWindowSize(m_Window, &width, &height);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(m_Window, &info) && info.subsystem == SDL_SYSWM_X11)
+            QueryX11WindowSize(info.info.x11.display, info.info.x11.window, width, height);
+    }
+
+    // Without a window manager nobody acts on the full-screen request: the window keeps its size while
+    // the picture is laid out for the screen. The window then covers the screen by itself (no border,
+    // at the screen's origin and size).
+    void CoverScreenIfIgnored()
+    {
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_Window)), &screen) != 0)
+            return;
+        auto coversScreen = [&] {
+            int width = 0, height = 0;
+            GetRealWindowSize(width, height);
+            return width == screen.w && height == screen.h;
+        };
+        auto waitFor = [&] {
+            // A window manager answers within a few frames.
+            for (int wait = 0; wait < 25 && !coversScreen(); ++wait)
+            {
+                SDL_PumpEvents();
+                SDL_Delay(10);
+            }
+            return coversScreen();
+        };
+        if (waitFor())
+            return;
+        AppLog("Host: nobody took the full-screen request (no window manager?); the window covers the screen itself");
+        m_CoveringByHand = true;
+        SDL_SetWindowFullscreen(m_Window, 0);
+        SDL_SetWindowBordered(m_Window, SDL_FALSE);
+        SDL_SetWindowPosition(m_Window, screen.x, screen.y);
+        SDL_SetWindowSize(m_Window, screen.w, screen.h);
+        waitFor();
     }
 
     void PlaceWindow(const HostRect& client) override
@@ -242,7 +300,7 @@ public:
         if (m_Window)
         {
             SDL_GetWindowPosition(m_Window, &rect.x, &rect.y);
-            SDL_GetWindowSize(m_Window, &rect.width, &rect.height);
+            GetRealWindowSize(rect.width, rect.height);
         }
         return rect;
     }
@@ -524,6 +582,8 @@ private:
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
     Uint32 m_WindowID = 0;
+    bool m_WantFullScreen = false;
+    bool m_CoveringByHand = false; // full screen without a window manager's help
     SDL_Cursor* m_Cursors[4] = {};
     std::deque<HostEvent> m_Pending;
     HostPoint m_LastMove;

@@ -39,6 +39,8 @@ target_link_libraries(dep_box2d INTERFACE box2d::box2d)
 # The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
 # vesk_app so that no other folder sees their headers.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The SDL host asks the X server for a window's real size (full screen without a window manager).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_package(PNG REQUIRED)
 # The GL driver's library; the host resolves entry points through SDL and does not link it.
 set(OpenGL_GL_PREFERENCE GLVND)

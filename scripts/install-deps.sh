@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libsdl2-dev libgl-dev
+  libsdl2-dev libx11-dev libgl-dev
   libbox2d-dev
   libopenal-dev libogg-dev libvorbis-dev
   libzip-dev zlib1g-dev liblz4-dev

@@ -94,12 +94,13 @@ protected:
         fs::remove_all(m_Root);
     }
 
-    // An X server on a free display with evilwm; the empty string when either cannot run here.
-    std::string StartDisplay(std::string& why)
+    // An X server on a free display, with evilwm unless told otherwise; the empty string when either
+    // cannot run here.
+    std::string StartDisplay(std::string& why, bool windowManager = true)
     {
         std::string xvfb = FindProgram("Xvfb");
         std::string evilwm = FindProgram("evilwm");
-        if (xvfb.empty() || evilwm.empty())
+        if (xvfb.empty() || (windowManager && evilwm.empty()))
         {
             why = "Xvfb or evilwm is not installed";
             return std::string();
@@ -131,6 +132,8 @@ protected:
             return std::string();
         }
         std::string display = ":" + number;
+        if (!windowManager)
+            return display;
         if (!m_WindowManager.Start({evilwm, "-fn", "fixed"}, {{"DISPLAY", display}}, (m_Root / "evilwm.log").string()))
         {
             why = "evilwm did not start";
@@ -232,5 +235,56 @@ TEST_F(FullScreenTest, MessageAndAltEnterSwitchTheRealWindow)
         EXPECT_EQ(viewports.m_Layout.viewWidth, 1024u);
         EXPECT_TRUE(window.IsActive()) << "switching must not read as leaving the application";
         window.SetClient(nullptr);
+    }
+}
+
+TEST_F(FullScreenTest, WithoutAWindowManagerTheWindowCoversTheScreenItself)
+{
+    std::string why;
+    std::string display = StartDisplay(why, false);
+    if (display.empty())
+        GTEST_SKIP() << why;
+    ::setenv("DISPLAY", display.c_str(), 1);
+
+    GConfig = new CConfiguration;
+    {
+        std::unique_ptr<IHost> host = CreateSDLHost();
+        CAppWindow window(*host);
+        CCountingClient client;
+        window.SetClient(&client);
+        window.ComputeWindowSize();
+        ASSERT_TRUE(window.CreateAppWindow());
+        window.Initialize();
+        // As at start-up: full screen is asked for before the window is first shown.
+        window.SwitchWindowMode(true);
+        const HostRect screen = {0, 0, 1280, 1024};
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window.PumpMessages();
+                return SameRect(host->GetClientRect(), screen);
+            },
+            10.0))
+            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+
+        // Back to the window, framed and at its own size.
+        window.SwitchWindowMode(false);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window.PumpMessages();
+                HostRect client = host->GetClientRect();
+                return client.width == 1024 && client.height == 768;
+            },
+            10.0))
+            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+
+        // And full screen again from the shown window, as Alt+Enter does.
+        window.SwitchWindowMode(true);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window.PumpMessages();
+                return SameRect(host->GetClientRect(), screen);
+            },
+            10.0))
+            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
     }
 }

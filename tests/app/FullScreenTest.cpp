@@ -11,9 +11,9 @@
 
 namespace fs = std::filesystem;
 
-// Full screen only takes effect under a window manager. This test brings up its own X server with
-// evilwm on it (so no other test's windows are managed), and drives the real SDL host through the
-// window's mode switch. Without Xvfb or evilwm it skips.
+// These tests bring up their own X server (so no other test's windows are affected), one with evilwm
+// on it and one with no window manager at all, where the host must cover the screen by itself, and
+// drive the real SDL host through the window's mode switch. Without Xvfb (or evilwm) they skip.
 
 namespace
 {
@@ -158,6 +158,25 @@ bool SameRect(const HostRect& a, const HostRect& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
+
+// Pumps the window's events until the host's client area is as wanted; the failure names the area.
+testing::AssertionResult ClientBecomes(CAppWindow& window, IHost& host, const std::function<bool(const HostRect&)>& wanted,
+                                       double seconds)
+{
+    if (WaitUntil(
+            [&] {
+                window.PumpMessages();
+                return wanted(host.GetClientRect());
+            },
+            seconds))
+        return testing::AssertionSuccess();
+    const HostRect client = host.GetClientRect();
+    return testing::AssertionFailure() << "client " << client.width << " x " << client.height << " at (" << client.x
+                                       << ", " << client.y << ")";
+}
+
+bool IsScreen(const HostRect& client) { return SameRect(client, {0, 0, 1280, 1024}); }
+bool IsWindowSize(const HostRect& client) { return client.width == 1024 && client.height == 768; }
 }
 
 TEST_F(FullScreenTest, MessageAndAltEnterSwitchTheRealWindow)
@@ -197,14 +216,7 @@ TEST_F(FullScreenTest, MessageAndAltEnterSwitchTheRealWindow)
         int changes = client.m_ModeChanges;
 
         window.OnGlobalMessage("SwitchWindowFullscreen", 0);
-        const HostRect screen = {0, 0, 1280, 1024};
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                window.PumpMessages();
-                return SameRect(host->GetClientRect(), screen);
-            },
-            60.0))
-            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(ClientBecomes(window, *host, IsScreen, 60.0));
         EXPECT_TRUE(window.IsFullScreen());
         EXPECT_TRUE(GConfig->m_FullScreen);
         EXPECT_EQ(client.m_ModeChanges, changes + 1);
@@ -220,14 +232,7 @@ TEST_F(FullScreenTest, MessageAndAltEnterSwitchTheRealWindow)
         window.HandleEvent(key);
         key.type = EHostEvent::KeyUp;
         window.HandleEvent(key);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                window.PumpMessages();
-                HostRect client = host->GetClientRect();
-                return client.width == 1024 && client.height == 768;
-            },
-            60.0))
-            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(ClientBecomes(window, *host, IsWindowSize, 60.0));
         EXPECT_FALSE(window.IsFullScreen());
         EXPECT_FALSE(GConfig->m_FullScreen);
         EXPECT_EQ(client.m_ModeChanges, changes + 2);
@@ -257,34 +262,14 @@ TEST_F(FullScreenTest, WithoutAWindowManagerTheWindowCoversTheScreenItself)
         window.Initialize();
         // As at start-up: full screen is asked for before the window is first shown.
         window.SwitchWindowMode(true);
-        const HostRect screen = {0, 0, 1280, 1024};
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                window.PumpMessages();
-                return SameRect(host->GetClientRect(), screen);
-            },
-            10.0))
-            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(ClientBecomes(window, *host, IsScreen, 10.0));
 
         // Back to the window, framed and at its own size.
         window.SwitchWindowMode(false);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                window.PumpMessages();
-                HostRect client = host->GetClientRect();
-                return client.width == 1024 && client.height == 768;
-            },
-            10.0))
-            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(ClientBecomes(window, *host, IsWindowSize, 10.0));
 
         // And full screen again from the shown window, as Alt+Enter does.
         window.SwitchWindowMode(true);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                window.PumpMessages();
-                return SameRect(host->GetClientRect(), screen);
-            },
-            10.0))
-            << "client " << host->GetClientRect().width << " x " << host->GetClientRect().height;
+        EXPECT_TRUE(ClientBecomes(window, *host, IsScreen, 10.0));
     }
 }

@@ -11,16 +11,13 @@
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
-#include "core/RandomGenerator.h"
 #include "files/FileManager.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
 #include "scene/World.h"
 
-#include <clocale>
 #include <cstdlib>
-#include <locale>
 #include <memory>
 #include <string>
 
@@ -30,20 +27,15 @@ namespace
 // uses them and leaves them to the entry, which deletes them after its last log line.
 void StartServices()
 {
-    std::setlocale(LC_NUMERIC, "C");
-    std::locale::global(std::locale::classic());
     GNames = new CNamesMap;
     GLog = new CDebuggerOutput;
     GClock = new CPlatformClock;
     GIO = new CPlatformIO;
     GError = new IErrorSystem;
-    GRand = new RandomGenerator(int(uint32_t(GClock->GetTicks())));
 }
 
 void StopServices()
 {
-    delete GRand;
-    GRand = nullptr;
     delete GError;
     GError = nullptr;
     delete GNames;

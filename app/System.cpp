@@ -14,6 +14,7 @@
 #include "drawables/DrawableRegistration.h"
 #include "drawables/SprAnimsDef.h"
 #include "files/FileManager.h"
+#include "files/FilePackLinked.h"
 #include "logic/ActionManager.h"
 #include "logic/DrawableActionTargets.h"
 #include "online/AdsController.h"

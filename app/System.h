@@ -98,7 +98,6 @@ private:
 
     std::function<double()> m_TimeSource;
     double m_LastTickTime = 0.0;
-    bool m_HasTicked = false;
     unsigned m_ScreenshotCounter = 0;
     unsigned m_CreatedEarlyServices = 0;
 };

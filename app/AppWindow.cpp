@@ -1,7 +1,7 @@
 #include "app/AppWindow.h"
 
 #include "app/Configuration.h"
-#include "app/app_internal.h"
+#include "core/Check.h"
 
 CAppWindow* GAppWindow = nullptr;
 
@@ -46,7 +46,7 @@ void CAppWindow::ComputeWindowSize()
 {
     unsigned screenWidth = 0, screenHeight = 0;
     if (!m_Host.GetScreenSize(screenWidth, screenHeight))
-        AppLog("Window: the %s host reports no screen", m_Host.GetName());
+        VeskLog(LOG_General, "Window: the %s host reports no screen", m_Host.GetName());
     HostRect workArea;
     if (!m_Host.GetWorkArea(workArea))
         workArea = {0, 0, int(screenWidth), int(screenHeight)};
@@ -255,7 +255,7 @@ void CAppWindow::HandleEvent(const HostEvent& event)
         break;
 
     case EHostEvent::RaiseRequest:
-        AppLog("Window: another start asked for this window");
+        VeskLog(LOG_General, "Window: another start asked for this window");
         m_Host.RestoreWindow();
         m_Host.ShowWindow();
         m_Host.RaiseWindow();

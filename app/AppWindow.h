@@ -1,7 +1,7 @@
 #pragma once
 #include "app/AppWindowClient.h"
 #include "app/WindowRules.h"
-#include "app/host.h"
+#include "host/host.h"
 #include "core/math/Vector3.h"
 
 #include <string>

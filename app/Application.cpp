@@ -4,10 +4,10 @@
 #include "app/EngineClient.h"
 #include "app/System.h"
 #include "app/Configuration.h"
-#include "app/app_internal.h"
-#include "app/host.h"
-#include "app/platform/PlatformClock.h"
-#include "app/platform/PlatformIO.h"
+#include "core/Check.h"
+#include "host/host.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformIO.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -78,7 +78,7 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
         if (folder.back() != '/')
             folder += '/';
         GFileManager->SetDataDirectory(folder);
-        AppLog("Data folder: %s", folder.c_str());
+        VeskLog(LOG_General, "Data folder: %s", folder.c_str());
     }
     window.Initialize(); // device facts into GConfig and the title
     GSystem->Initialize();
@@ -124,12 +124,12 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
         host.ShowWindow();
         host.RaiseWindow();
     }
-    AppLog("Window shown on the %s host: client %u x %u, screen %u x %u, %s", host.GetName(), window.GetClientWidth(),
+    VeskLog(LOG_General, "Window shown on the %s host: client %u x %u, screen %u x %u, %s", host.GetName(), window.GetClientWidth(),
            window.GetClientHeight(), window.GetScreenWidth(), window.GetScreenHeight(),
            window.IsFullScreen() ? "full screen" : "windowed");
 
     window.Run();
-    AppLog("Main loop ended; shutting down");
+    VeskLog(LOG_General, "Main loop ended; shutting down");
     window.SetClient(nullptr);
     window.SetViewportListener(nullptr);
     // The full-screen viewport goes first, then the system with every service.

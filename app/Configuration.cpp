@@ -1,6 +1,6 @@
 #include "app/Configuration.h"
 
-#include "app/app_internal.h"
+#include "core/Check.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ void CConfiguration::RemapSceneName(const std::string& from, const std::string& 
 {
     if (from.empty())
     {
-        AppLog("Configuration: cannot remap the empty scene name to '%s'", to.c_str());
+        VeskLog(LOG_General, "Configuration: cannot remap the empty scene name to '%s'", to.c_str());
         return;
     }
     m_SceneRemap[from] = to;

@@ -2,7 +2,7 @@
 
 #include "app/AppWindow.h"
 #include "app/System.h"
-#include "app/app_internal.h"
+#include "core/Check.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderPass.h"
@@ -97,7 +97,7 @@ void CEngineClient::SendGlobalMessage(const std::string& message, unsigned value
 void CEngineClient::OnActivate(bool active)
 {
     // Audio pauses and resumes here once it exists; the window already stops ticking while inactive.
-    AppLog("Application %s", active ? "active" : "inactive");
+    VeskLog(LOG_General, "Application %s", active ? "active" : "inactive");
 }
 
 void CEngineClient::OnDisplayLayout(const DisplayLayout& layout)

@@ -2,9 +2,9 @@
 
 #include "app/Configuration.h"
 #include "app/SystemServices.h"
-#include "app/app_internal.h"
-#include "app/platform/PlatformClock.h"
-#include "app/platform/PlatformIO.h"
+#include "core/Check.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformIO.h"
 #include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
@@ -91,7 +91,7 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
     GFileManager = new CFileManager("data");
     // Without the data pack, files are read loose from the data directory.
     if (!GFileManager->RegisterDataPacks())
-        AppLog("No data pack: reading loose files from %s", GFileManager->GetDataDirectory().c_str());
+        VeskLog(LOG_General, "No data pack: reading loose files from %s", GFileManager->GetDataDirectory().c_str());
 
     GResourceManager = new CResourceManager;
     new CppActionManager; // publishes GActionManager and takes over node scripts

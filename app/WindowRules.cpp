@@ -1,6 +1,6 @@
 #include "app/WindowRules.h"
 
-#include "app/app_internal.h"
+#include "core/Check.h"
 
 #include <algorithm>
 
@@ -22,14 +22,14 @@ WindowSize ComputeWindowSize(unsigned screenWidth, unsigned screenHeight, const 
     WindowSize size;
     if (screenWidth == 0 || screenHeight == 0)
     {
-        AppLog("Window: the screen reports %u x %u; assuming 1024 x 768", screenWidth, screenHeight);
+        VeskLog(LOG_General, "Window: the screen reports %u x %u; assuming 1024 x 768", screenWidth, screenHeight);
         screenWidth = kDefaultWidth;
         screenHeight = kDefaultHeight;
     }
     HostRect area = workArea;
     if (area.width <= 0 || area.height <= 0)
     {
-        AppLog("Window: empty work area %d x %d; using the whole screen", area.width, area.height);
+        VeskLog(LOG_General, "Window: empty work area %d x %d; using the whole screen", area.width, area.height);
         area = {0, 0, int(screenWidth), int(screenHeight)};
     }
     size.screenWidth = screenWidth;

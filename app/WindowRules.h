@@ -1,5 +1,5 @@
 #pragma once
-#include "app/host.h"
+#include "host/host.h"
 
 // The window's geometry rules as plain functions, free of any host, so they can be checked against a
 // table of screens.

@@ -5,7 +5,7 @@
 // Counters: draw calls and triangles per frame. The window is small (128 x 96 pixels showing the
 // 1024 x 768 reference picture) so that the software rasteriser's fill work does not hide the
 // renderer's own cost; BM_RenderFrame_FullSize shows the same frame at 1024 x 768.
-#include "app/host.h"
+#include "host/host.h"
 #include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"

@@ -1,6 +1,6 @@
 #include "core/DebuggerOutput.h"
 
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "files/FileManager.h"
 
-#include "app/platform/PlatformFile.h"
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformFile.h"
+#include "platform/PlatformIO.h"
 #include "core/Log.h"
 #include "core/STLString.h"
 #include "files/FilePackLinked.h"

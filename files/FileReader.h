@@ -1,5 +1,5 @@
 #pragma once
-#include "app/platform/PlatformFile.h"
+#include "platform/PlatformFile.h"
 #include "files/File.h"
 
 // Reads a platform file (flags 0x6). The size is taken once, at opening.

@@ -1,6 +1,6 @@
 #include "files/FileWriter.h"
 
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 #include "core/Log.h"
 
 CFileWriter::CFileWriter(const CPlatformFile& file) : IFile(FF_Writer | FF_FileBased), m_File(file)

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/platform/PlatformFile.h"
+#include "platform/PlatformFile.h"
 #include "files/File.h"
 
 #include <string>

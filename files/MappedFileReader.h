@@ -1,5 +1,5 @@
 #pragma once
-#include "app/platform/PlatformFileMapping.h"
+#include "platform/PlatformFileMapping.h"
 #include "files/File.h"
 
 #include <memory>

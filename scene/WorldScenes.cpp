@@ -1,7 +1,7 @@
 // CWorld: the scene cache, loading and saving scenes, and node templates.
 #include "scene/World.h"
 
-#include "app/platform/PlatformClock.h"
+#include "platform/PlatformClock.h"
 #include "core/Log.h"
 #include "core/STLString.h"
 #include "files/FileManager.h"

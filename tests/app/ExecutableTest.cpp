@@ -1,4 +1,4 @@
-#include "app/host.h"
+#include "host/host.h"
 #include "tests/app/ChildProcess.h"
 
 #include <gtest/gtest.h>

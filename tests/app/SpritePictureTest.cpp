@@ -2,7 +2,7 @@
 // offscreen GL context, ticked by the system with a fake clock and checked in the screenshot it writes.
 #include "app/Configuration.h"
 #include "app/System.h"
-#include "app/host.h"
+#include "host/host.h"
 #include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"

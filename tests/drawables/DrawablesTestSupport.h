@@ -3,7 +3,7 @@
 // objects, a world over a private data folder with a file and resource manager, and file makers
 // (pictures, atlas entries, definitions, motion sprites). Also the scene-building helpers a picture
 // test of sprites can reuse once the renderer draws.
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 #include "core/OutputDevice.h"
 #include "files/FileManager.h"
 #include "render/RenderObject.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 #include "core/Log.h"
 #include "core/Name.h"
 #include "files/File.h"

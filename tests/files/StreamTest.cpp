@@ -1,4 +1,4 @@
-#include "app/platform/PlatformFile.h"
+#include "platform/PlatformFile.h"
 #include "files/FileReader.h"
 #include "files/FileWriter.h"
 #include "files/MemoryReader.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the render tests: the services (names, log, registry) for the whole binary, and a fixture
 // with an offscreen GL context, an initialised driver and helpers that draw quads and read pixels back.
-#include "app/host.h"
+#include "host/host.h"
 #include "core/DebuggerOutput.h"
 #include "render/GfxDriver.h"
 #include "resources/ResourceManager.h"

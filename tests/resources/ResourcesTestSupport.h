@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the resource tests: the services (names, log, registry, file manager, resource manager)
 // over a private data folder per test, picture makers, and a recording texture device.
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 #include "core/DebuggerOutput.h"
 #include "files/FileManager.h"
 #include "resources/Image.h"

@@ -1,6 +1,6 @@
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformIO.h"
 
-#include "app/platform/Platform_internal.h"
+#include "platform/Platform_internal.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "app/host_internal.h"
-#include "app/platform/PlatformClock.h"
+#include "host/host_internal.h"
+#include "platform/PlatformClock.h"
 
 #include <png.h>
 
@@ -17,7 +17,7 @@ EHostKind ChooseHostKind(const char* headlessSetting)
         return EHostKind::HeadlessOffscreen;
     // Whoever sets it at all wants no window; "1" is the documented value.
     if (std::strcmp(headlessSetting, "1") != 0)
-        AppLog("SKEINLY_HEADLESS='%s' is not 0, 1 or offscreen: running headless without drawing", headlessSetting);
+        VeskLog(LOG_General, "SKEINLY_HEADLESS='%s' is not 0, 1 or offscreen: running headless without drawing", headlessSetting);
     return EHostKind::Headless;
 }
 

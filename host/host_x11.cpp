@@ -1,6 +1,6 @@
 // The one question the SDL host asks the X server directly; kept apart so Xlib's macros stay out of
 // the rest of the host.
-#include "app/host_internal.h"
+#include "host/host_internal.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "app/platform/PlatformFileMapping.h"
+#include "platform/PlatformFileMapping.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

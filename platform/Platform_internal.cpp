@@ -1,4 +1,4 @@
-#include "app/platform/Platform_internal.h"
+#include "platform/Platform_internal.h"
 
 #include <cstring>
 #include <string>

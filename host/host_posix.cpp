@@ -1,5 +1,5 @@
-#include "app/host_internal.h"
-#include "app/platform/PlatformIO.h"
+#include "host/host_internal.h"
+#include "platform/PlatformIO.h"
 
 #include <atomic>
 #include <cerrno>
@@ -95,14 +95,14 @@ CInstanceLock::EResult CInstanceLock::Acquire(const std::string& folder)
     Release();
     if (folder.empty())
     {
-        AppLog("Single instance: no folder for the lock file; not checking for another instance");
+        VeskLog(LOG_General, "Single instance: no folder for the lock file; not checking for another instance");
         return Unavailable;
     }
     std::string path = folder + kLockName;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
     {
-        AppLog("Single instance: cannot open %s (%s); not checking for another instance", path.c_str(),
+        VeskLog(LOG_General, "Single instance: cannot open %s (%s); not checking for another instance", path.c_str(),
                std::strerror(errno));
         return Unavailable;
     }
@@ -112,7 +112,7 @@ CInstanceLock::EResult CInstanceLock::Acquire(const std::string& folder)
         ::close(fd);
         if (error == EWOULDBLOCK)
             return AlreadyRunning;
-        AppLog("Single instance: cannot lock %s (%s); not checking for another instance", path.c_str(),
+        VeskLog(LOG_General, "Single instance: cannot lock %s (%s); not checking for another instance", path.c_str(),
                std::strerror(error));
         return Unavailable;
     }
@@ -120,7 +120,7 @@ CInstanceLock::EResult CInstanceLock::Acquire(const std::string& folder)
     char text[32];
     int length = std::snprintf(text, sizeof(text), "%ld\n", long(::getpid()));
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text, size_t(length), 0) != length)
-        AppLog("Single instance: cannot write the process id to %s", path.c_str());
+        VeskLog(LOG_General, "Single instance: cannot write the process id to %s", path.c_str());
     m_Fd = fd;
     m_Path = path;
     return Acquired;
@@ -132,7 +132,7 @@ void CInstanceLock::Release()
         return;
     // Leave the file (removing it would race with the next start) but forget our id.
     if (::ftruncate(m_Fd, 0) != 0)
-        AppLog("Single instance: cannot clear %s", m_Path.c_str());
+        VeskLog(LOG_General, "Single instance: cannot clear %s", m_Path.c_str());
     ::close(m_Fd);
     m_Fd = -1;
     m_Path.clear();

@@ -1,4 +1,4 @@
-#include "app/host_internal.h"
+#include "host/host_internal.h"
 
 #include <algorithm>
 #include <deque>
@@ -53,7 +53,7 @@ public:
             if (m_Offscreen->CreateWindow(surface) != EHostCreate::Ok)
             {
                 // Tests and tools still run their ticks; they just see nothing.
-                AppLog("Headless host: no offscreen OpenGL context; running without drawing");
+                VeskLog(LOG_General, "Headless host: no offscreen OpenGL context; running without drawing");
                 m_Offscreen.reset();
             }
         }
@@ -137,7 +137,7 @@ public:
 
     void ShowMessageBox(const char* title, const char* text) override
     {
-        AppLog("%s: %s", title, text);
+        VeskLog(LOG_General, "%s: %s", title, text);
         m_MessageBox = text ? text : "";
     }
 

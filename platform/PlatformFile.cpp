@@ -1,6 +1,6 @@
-#include "app/platform/PlatformFile.h"
+#include "platform/PlatformFile.h"
 
-#include "app/platform/Platform_internal.h"
+#include "platform/Platform_internal.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/host_internal.h"
+#include "host/host_internal.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -132,19 +132,19 @@ public:
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!m_Window)
         {
-            AppLog("Host: cannot create a %d x %d window: %s", client.width, client.height, SDL_GetError());
+            VeskLog(LOG_General, "Host: cannot create a %d x %d window: %s", client.width, client.height, SDL_GetError());
             return EHostCreate::NoWindow;
         }
         m_Context = SDL_GL_CreateContext(m_Window);
         if (!m_Context)
         {
-            AppLog("Host: no OpenGL context: %s", SDL_GetError());
+            VeskLog(LOG_General, "Host: no OpenGL context: %s", SDL_GetError());
             DestroyWindow();
             return EHostCreate::NoPixelFormat;
         }
         if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
         {
-            AppLog("Host: cannot make the OpenGL context current: %s", SDL_GetError());
+            VeskLog(LOG_General, "Host: cannot make the OpenGL context current: %s", SDL_GetError());
             DestroyWindow();
             return EHostCreate::CannotSetFormat;
         }
@@ -154,12 +154,12 @@ public:
         {
             // Normal under Xvfb and llvmpipe: the main loop's own schedule paces the frames.
             s_ToldSwapInterval = true;
-            AppLog("Host: no vertical retrace sync (%s); frames are paced by the main loop", SDL_GetError());
+            VeskLog(LOG_General, "Host: no vertical retrace sync (%s); frames are paced by the main loop", SDL_GetError());
         }
         m_WindowID = SDL_GetWindowID(m_Window);
         if (m_Driver.empty())
             LoadCursors();
-        AppLog("Host: %s window %d x %d with an OpenGL context", SDL_GetCurrentVideoDriver(), client.width,
+        VeskLog(LOG_General, "Host: %s window %d x %d with an OpenGL context", SDL_GetCurrentVideoDriver(), client.width,
                client.height);
         return EHostCreate::Ok;
     }
@@ -234,7 +234,7 @@ public:
         }
         if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         {
-            AppLog("Host: cannot %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
+            VeskLog(LOG_General, "Host: cannot %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
             return false;
         }
         // A hidden window is looked at once it is shown.
@@ -277,7 +277,7 @@ public:
         };
         if (waitFor())
             return;
-        AppLog("Host: nobody took the full-screen request (no window manager?); the window covers the screen itself");
+        VeskLog(LOG_General, "Host: nobody took the full-screen request (no window manager?); the window covers the screen itself");
         m_CoveringByHand = true;
         SDL_SetWindowFullscreen(m_Window, 0);
         SDL_SetWindowBordered(m_Window, SDL_FALSE);
@@ -410,11 +410,11 @@ public:
 
     void ShowMessageBox(const char* title, const char* text) override
     {
-        AppLog("%s: %s", title, text);
+        VeskLog(LOG_General, "%s: %s", title, text);
         if (!m_Driver.empty())
             return;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, m_Window) != 0)
-            AppLog("Host: no message box could be shown (%s)", SDL_GetError());
+            VeskLog(LOG_General, "Host: no message box could be shown (%s)", SDL_GetError());
     }
 
 private:
@@ -427,7 +427,7 @@ private:
         m_VideoFailed = true;
         if (s_VideoOwned.exchange(true))
         {
-            AppLog("Host: another host already drives the video system");
+            VeskLog(LOG_General, "Host: another host already drives the video system");
             return false;
         }
         // Quit signals are ours (InstallHostSignalHandlers); full-screen focus loss is handled by the shell.
@@ -440,7 +440,7 @@ private:
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (result != 0)
         {
-            AppLog("Host: no video (%s)", SDL_GetError());
+            VeskLog(LOG_General, "Host: no video (%s)", SDL_GetError());
             s_VideoOwned.store(false);
             return false;
         }
@@ -472,10 +472,10 @@ private:
                     SDL_FreeSurface(surface);
                 }
                 if (!cursor)
-                    AppLog("Cursor %s: %s (%s); using the system cursor", source.texture, path.c_str(), SDL_GetError());
+                    VeskLog(LOG_General, "Cursor %s: %s (%s); using the system cursor", source.texture, path.c_str(), SDL_GetError());
             }
             else
-                AppLog("Cursor %s: %s: %s; using the system cursor", source.texture, path.c_str(), error.c_str());
+                VeskLog(LOG_General, "Cursor %s: %s: %s; using the system cursor", source.texture, path.c_str(), error.c_str());
             if (!cursor)
                 cursor = SDL_CreateSystemCursor(source.fallback);
             m_Cursors[int(source.cursor)] = cursor;

@@ -1,5 +1,5 @@
-#include "app/host.h"
-#include "app/host_internal.h"
+#include "host/host.h"
+#include "host/host_internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/platform/PlatformClock.h"
+#include "platform/PlatformClock.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/app_internal.h"
-#include "app/host.h"
+#include "core/Check.h"
+#include "host/host.h"
 
 #include <cstdint>
 #include <string>

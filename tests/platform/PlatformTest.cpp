@@ -1,6 +1,6 @@
-#include "app/platform/PlatformClock.h"
-#include "app/platform/PlatformFile.h"
-#include "app/platform/PlatformIO.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformFile.h"
+#include "platform/PlatformIO.h"
 
 #include <gtest/gtest.h>
 

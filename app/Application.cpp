@@ -8,10 +8,9 @@
 #include "host/host.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformIO.h"
-#include "core/ErrorSystem.h"
 #include "core/Log.h"
-#include "core/Name.h"
 #include "files/FileManager.h"
+#include "reflection/EngineCore.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
@@ -23,29 +22,15 @@
 
 namespace
 {
-// The services the process entry needs before the window (log, clock, instance lock). The system object
-// uses them and leaves them to the entry, which deletes them after its last log line.
-void StartServices()
+// The services the process entry needs before the window (log, clock, instance lock), started through the
+// engine's core start-up without the registry. The system object adopts them; they end after the entry's
+// last log line.
+EngineCoreOptions EntryServices()
 {
-    GNames = new CNamesMap;
-    GLog = new CDebuggerOutput;
-    GClock = new CPlatformClock;
-    GIO = new CPlatformIO;
-    GError = new IErrorSystem;
-}
-
-void StopServices()
-{
-    delete GError;
-    GError = nullptr;
-    delete GNames;
-    GNames = nullptr;
-    delete GLog;
-    GLog = nullptr;
-    delete GClock;
-    GClock = nullptr;
-    delete GIO;
-    GIO = nullptr;
+    EngineCoreOptions options;
+    options.random = false;
+    options.typeRegistry = false;
+    return options;
 }
 
 void* HostGLLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
@@ -141,7 +126,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
 
 int RunApplication(const ApplicationOptions& options)
 {
-    StartServices();
+    CEngineCore services(EntryServices());
     GLog->Log(LOG_General, "Skeinly 1.0.0 started %s", GClock->GetTimeStampStr(false));
     std::string documents = GIO->GetDocumentsPath();
     GLog->Log(LOG_General, "User folder: %s", documents.empty() ? "(none)" : documents.c_str());
@@ -162,7 +147,6 @@ int RunApplication(const ApplicationOptions& options)
             bool told = CInstanceLock::RequestRaise(folder);
             GLog->Log(LOG_General, "Skeinly is already running%s; this start exits",
                       told ? " (asked it to come to the front)" : "");
-            StopServices();
             return 0;
         }
     }
@@ -184,6 +168,5 @@ int RunApplication(const ApplicationOptions& options)
     GConfig = nullptr;
     instance.Release();
     GLog->Log(LOG_General, "Skeinly stopped");
-    StopServices();
     return 0;
 }

@@ -1,33 +1,22 @@
 #include "app/System.h"
 
+#include "app/AppRegistration.h"
 #include "app/Configuration.h"
 #include "app/SystemServices.h"
 #include "core/Check.h"
-#include "platform/PlatformClock.h"
-#include "platform/PlatformIO.h"
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
-#include "drawables/DrawableHooks.h"
-#include "drawables/DrawableRegistration.h"
+#include "drawables/DrawableServices.h"
 #include "drawables/SprAnimsDef.h"
 #include "files/FileManager.h"
-#include "files/FilePackLinked.h"
 #include "logic/ActionManager.h"
 #include "logic/DrawableActionTargets.h"
 #include "online/AdsController.h"
 #include "online/SocialGamingProvider.h"
 #include "physics/ActionPhysics.h"
-#include "physics/PhysicsClasses.h"
 #include "physics/PhysicsShape2D.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/Object.h"
-#include "reflection/RTTISystem.h"
+#include "platform/PlatformClock.h"
+#include "reflection/EngineCore.h"
 #include "render/GfxDriver.h"
 #include "render/RenderPass.h"
-#include "render/RenderRegistration.h"
 #include "render/Renderer.h"
 #include "resources/FrameCounter.h"
 #include "resources/Image.h"
@@ -35,14 +24,11 @@
 #include "scene/Game.h"
 #include "scene/Input.h"
 #include "scene/PhysicsWorld.h"
-#include "scene/SceneRegistration.h"
 #include "scene/World.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <locale>
 
 CSystem* GSystem = nullptr;
 unsigned char CSystem::s_SerializationBuffer[CSystem::SERIALIZATION_BUFFER_SIZE];
@@ -51,15 +37,6 @@ Gallant::Signal0 CSystem::Event_OnPrerender;
 
 namespace
 {
-// "%name" texture names: the named values the game registers hold strings.
-const std::string* FindNamedText(const std::string& name)
-{
-    if (!GSystem)
-        return nullptr;
-    auto found = GSystem->m_NamedValues.find(name);
-    return found == GSystem->m_NamedValues.end() ? nullptr : static_cast<const std::string*>(found->second);
-}
-
 template <class T>
 void DeleteService(T*& service)
 {
@@ -72,21 +49,12 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
 {
     m_NamedValues.set_empty_key(std::string());
 
-    // Property texts and data files use "." as the decimal point whatever the user's locale.
-    std::setlocale(LC_NUMERIC, "C");
-    std::locale::global(std::locale::classic());
-
     if (!GConfig)
         GConfig = new CConfiguration;
-    GRTTI = new CRTTISystem;
-    AdoptOrCreate(GNames, EarlyNames);
-    AdoptOrCreate(GLog, EarlyLog);
-    RegisterEngineClasses();
-
-    AdoptOrCreate(GClock, EarlyClock);
+    EngineCoreOptions core;
+    core.registerClasses = &RegisterEngineClasses;
+    m_Core = std::make_unique<CEngineCore>(core);
     std::srand(unsigned(uint32_t(GClock->GetTicks())));
-    AdoptOrCreate(GIO, EarlyIO);
-    AdoptOrCreate(GError, EarlyError);
 
     GFileManager = new CFileManager("data");
     // Without the data pack, files are read loose from the data directory.
@@ -97,12 +65,6 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
     new CppActionManager; // publishes GActionManager and takes over node scripts
     InstallPhysicsActions();
     InstallDrawableActionTargets();
-
-    if (!GRand)
-    {
-        GRand = new RandomGenerator(int(uint32_t(GClock->GetTicks())));
-        m_CreatedEarlyServices |= EarlyRandom;
-    }
     GInput = new CInput;
 
     if (!GRenderer)
@@ -114,7 +76,7 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
 
     InstallSystemServices(&GetSystemServices());
     InstallResourceServices(&GetResourceServices());
-    DrawableHooks::SetTextVariableLookup(&FindNamedText);
+    InstallDrawableServices(&GetDrawableServices());
     GSystem = this;
 }
 
@@ -132,38 +94,21 @@ CSystem::~CSystem()
     CSprAnimsDef::ReleaseCache();
 
     DeleteService(GResourceManager);
-    DeleteOwned(GRand, EarlyRandom);
-
     DeleteService(GSocialGaming);
     DeleteService(GAdsController);
     DeleteService(GRenderer);
     DeleteService(GInput);
     DeleteService(GFileManager);
-    DeleteOwned(GError, EarlyError);
 
     InstallResourceServices(nullptr);
     InstallSystemServices(nullptr);
-    DrawableHooks::SetTextVariableLookup(nullptr);
+    InstallDrawableServices(nullptr);
     GSystem = nullptr;
 
-    CObject::ReleaseDestroyedObjects();
-    DeleteService(GRTTI);
-    DeleteOwned(GNames, EarlyNames);
-    DeleteOwned(GLog, EarlyLog);
-    DeleteOwned(GClock, EarlyClock);
-    DeleteOwned(GIO, EarlyIO);
+    // Releases what is still queued, then the registry and the core services the system made.
+    m_Core.reset();
     DeleteService(GConfig);
     CPhysicsShape2D::FreeFilterTables();
-}
-
-void CSystem::RegisterEngineClasses()
-{
-    RegisterEngineStructures();
-    RegisterSceneClasses();
-    RegisterRenderClasses();
-    RegisterDrawableClasses();
-    RegisterLogicClasses();
-    RegisterPhysicsClasses();
 }
 
 void CSystem::Initialize()

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class CEngineCore;
 class CNode;
 
 // Owns the engine's process-wide services: the constructor creates them in a fixed order and publishes
@@ -39,8 +41,6 @@ public:
     void RenderStats() {}
     // Releases every object queued for destruction, including those queued by the releases themselves.
     void ReleaseDestroyedObjects();
-    // The reflected engine structures, the editor categories and every engine class.
-    void RegisterEngineClasses();
 
     bool IsActiveSubsystem(unsigned mask) const { return (m_ActiveSubsystems & mask) != 0; }
     void SetActiveSubsystem(unsigned mask, bool on);
@@ -64,34 +64,9 @@ public:
     static Gallant::Signal0 Event_OnPrerender;
 
 private:
-    // The basic services the process entry may have made before the system (to log and to check for
-    // a running instance). The system makes the missing ones and deletes only those; the entry deletes
-    // its own after its last log line.
-    enum EEarlyService : unsigned
-    {
-        EarlyNames = 0x01,
-        EarlyLog = 0x02,
-        EarlyClock = 0x04,
-        EarlyIO = 0x08,
-        EarlyError = 0x10,
-        EarlyRandom = 0x20,
-    };
-    template <class T>
-    void AdoptOrCreate(T*& service, EEarlyService bit)
-    {
-        if (service)
-            return;
-        service = new T;
-        m_CreatedEarlyServices |= bit;
-    }
-    template <class T>
-    void DeleteOwned(T*& service, EEarlyService bit)
-    {
-        if (!(m_CreatedEarlyServices & bit))
-            return;
-        delete service;
-        service = nullptr;
-    }
+    // Names, log, errors, clock, IO, random numbers and the type registry with every engine class; those
+    // the process entry made before the system (to log and to check for a running instance) are adopted.
+    std::unique_ptr<CEngineCore> m_Core;
 
     void DrawPhysicsDebug();
     void TakeAutomaticScreenshot(float step);
@@ -99,7 +74,6 @@ private:
     std::function<double()> m_TimeSource;
     double m_LastTickTime = 0.0;
     unsigned m_ScreenshotCounter = 0;
-    unsigned m_CreatedEarlyServices = 0;
 };
 
 extern CSystem* GSystem;

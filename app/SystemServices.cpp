@@ -3,6 +3,7 @@
 #include "app/AppWindow.h"
 #include "app/Configuration.h"
 #include "app/System.h"
+#include "drawables/DrawableServices.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 #include "scene/WorldServices.h"
@@ -56,6 +57,19 @@ public:
         return texture;
     }
 };
+
+class CDrawableServices : public IDrawableServices
+{
+public:
+    // "%name" texture names: the named values the game registers hold strings.
+    const std::string* FindTextVariable(const std::string& name) override
+    {
+        if (!GSystem)
+            return nullptr;
+        auto found = GSystem->m_NamedValues.find(name);
+        return found == GSystem->m_NamedValues.end() ? nullptr : static_cast<const std::string*>(found->second);
+    }
+};
 }
 
 ISystemServices& GetSystemServices()
@@ -67,5 +81,11 @@ ISystemServices& GetSystemServices()
 IResourceServices& GetResourceServices()
 {
     static CResourceServices s_Services;
+    return s_Services;
+}
+
+IDrawableServices& GetDrawableServices()
+{
+    static CDrawableServices s_Services;
     return s_Services;
 }

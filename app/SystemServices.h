@@ -1,7 +1,9 @@
 #pragma once
 class ISystemServices;
 class IResourceServices;
+class IDrawableServices;
 
-// The system object's and the resource manager's answers to the scene layer (installed by CSystem).
+// The system object's and the resource manager's answers to the layers below (installed by CSystem).
 ISystemServices& GetSystemServices();
 IResourceServices& GetResourceServices();
+IDrawableServices& GetDrawableServices();

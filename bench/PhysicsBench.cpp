@@ -10,7 +10,7 @@
 #include "core/RandomGenerator.h"
 #include "physics/Box2DJoints.h"
 #include "physics/PhysicsBody2DNode.h"
-#include "physics/PhysicsClasses.h"
+#include "physics/PhysicsRegistration.h"
 #include "physics/PhysicsDistanceJoint2DNode.h"
 #include "physics/PhysicsShape2DBox.h"
 #include "physics/PhysicsShape2DCircle.h"

@@ -102,8 +102,7 @@ struct Environment
                 for (unsigned x = 0; x < 32; ++x)
                     image.SetPixel(x, y, ColorRGBA{uint8_t(i * 12), uint8_t(x * 8), uint8_t(y * 8), 200});
             CTexture* texture = CObject::CreateObject<CTexture>();
-            if (GTextureDevice)
-                GTextureDevice->Upload(texture, &image);
+            TextureDevice().Upload(texture, &image);
             m_Textures.push_back(texture);
         }
     }

@@ -1,6 +1,6 @@
 #include "drawables/EditPointNode.h"
 
-#include "drawables/DrawableHooks.h"
+#include "drawables/DrawableServices.h"
 #include "reflection/PropertyBuilder.h"
 #include "scene/World.h"
 
@@ -18,7 +18,7 @@ void CEditPointNode::InitClass(CPropertyBuilder& builder)
 
 bool CEditPointNode::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& position, void* data)
 {
-    return DrawableHooks::ForwardEditOwnerInput(m_Owner.Get(), this, device, int(action), position);
+    return Drawables::ForwardEditOwnerInput(m_Owner.Get(), this, device, int(action), position);
 }
 
 void CEditPointNode::OnTick(float dt)

@@ -1,7 +1,7 @@
 #include "drawables/SpriteNode.h"
 
 #include "core/Log.h"
-#include "drawables/DrawableHooks.h"
+#include "drawables/DrawableServices.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
@@ -135,7 +135,7 @@ void CSpriteNode::CreateRenderObjects()
     if (!m_Texture.empty())
     {
         ReleaseTexture();
-        const std::string name = DrawableHooks::ResolveTextVariable(m_Texture);
+        const std::string name = Drawables::ResolveTextVariable(m_Texture);
         m_TextureObject =
             GResourceManager ? GResourceManager->GetResource<CTexture>(name, ortho ? kFlags2D : kFlagsCamera) : nullptr;
         if (m_TextureObject)
@@ -218,7 +218,7 @@ bool CSpriteNode::OnInputHitTest(const Vector3& position)
         return false;
     Vector3 point = position;
     if (!IsOrtho())
-        point = DrawableHooks::ToPassPlane(GetRenderPass(), position);
+        point = Drawables::ToPassPlane(GetRenderPass(), position);
     const Matrix& world = transform->GetWorldMatrix();
     const Vector3 a = world.TransformPoint(m_Quad[0]);
     const Vector3 b = world.TransformPoint(m_Quad[3]);

@@ -1,4 +1,5 @@
 #include "logic/ActionManager.h"
+#include "logic/LogicRegistration.h"
 
 #include "core/Log.h"
 #include "logic/ActionNode.h"
@@ -57,12 +58,6 @@ float GameTime()
     return GGame ? GGame->m_GameTime : 0.0f;
 }
 } // namespace LogicInternal
-
-void RegisterLogicClasses()
-{
-    if (GRTTI)
-        CActionNode::GetStaticClass();
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Life cycle and registry

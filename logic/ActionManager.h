@@ -129,5 +129,3 @@ private:
 // The action manager; null while none exists.
 extern CppActionManager* GActionManager;
 
-// Registers the logic layer's reflected classes (CActionNode). The manager's constructor calls it too.
-void RegisterLogicClasses();

@@ -14,8 +14,7 @@ CListProperty::CListProperty(const CName& name, unsigned offset, unsigned char f
 
 CObject* CListProperty::Next(const CObject* node)
 {
-    INodeBridge* bridge = INodeBridge::Get();
-    return bridge && node ? bridge->GetNextSibling(node) : nullptr;
+    return node ? NodeBridge().GetNextSibling(node) : nullptr;
 }
 
 unsigned CListProperty::GetArraySize(const void* member) const
@@ -54,16 +53,17 @@ bool CListProperty::Compare(const void* value, const void* other, unsigned mode)
 
 bool CListProperty::Serialize(IFile& file, void* member, void* defaultMember, CObjectReferencesMapper* mapper) const
 {
-    INodeBridge* bridge = INodeBridge::Get();
+    INodeBridge& bridge = NodeBridge();
+    const bool nodes = bridge.KnowsNodes();
     if (file.IsWriter())
     {
-        if (!bridge && First(member))
+        if (!nodes && First(member))
             LogReflection("Node list '%s' cannot be written without the scene layer", GetName().c_str());
-        unsigned count = bridge ? GetArraySize(member) : 0;
+        unsigned count = nodes ? GetArraySize(member) : 0;
         unsigned type = m_Element->GetType();
         file << count << type;
-        CObject* defaultChild = defaultMember && bridge ? First(defaultMember) : nullptr;
-        CObject* child = bridge ? First(member) : nullptr;
+        CObject* defaultChild = defaultMember && nodes ? First(defaultMember) : nullptr;
+        CObject* child = nodes ? First(member) : nullptr;
         for (; child; child = Next(child))
         {
             if (!m_Element->Serialize(file, &child, defaultChild ? &defaultChild : nullptr, mapper))
@@ -77,10 +77,10 @@ bool CListProperty::Serialize(IFile& file, void* member, void* defaultMember, CO
     if (!ReadCountAndType(file, count))
         return false;
     // New children are attached to the object owning the member, so the list must be a class's own.
-    if (count && (!bridge || !m_Struct || m_Struct->GetType() != FT_Class))
+    if (count && (!nodes || !m_Struct || m_Struct->GetType() != FT_Class))
     {
         LogReflection("Node list '%s' cannot be read %s", GetName().c_str(),
-                      bridge ? "outside a class" : "without the scene layer");
+                      nodes ? "outside a class" : "without the scene layer");
         return false;
     }
     auto* owner = reinterpret_cast<CObject*>(static_cast<char*>(member) - m_Offset);
@@ -94,7 +94,7 @@ bool CListProperty::Serialize(IFile& file, void* member, void* defaultMember, CO
         if (!m_Element->Serialize(file, &child, nullptr, mapper))
             return false;
         if (created && child)
-            bridge->AddChild(owner, child);
+            bridge.AddChild(owner, child);
     }
     return true;
 }

@@ -80,12 +80,12 @@ bool CObjectProperty::Write(IFile& file, CObject* object, void* defaultMember, C
     CName className = cls->GetName();
     CName templateName;
     const CObject* defaults = nullptr;
-    INodeBridge* bridge = INodeBridge::Get();
-    if (bridge && object->HasFlag(CObject::OF_Node))
-        templateName = bridge->GetTemplateName(object);
+    INodeBridge& bridge = NodeBridge();
+    if (bridge.KnowsNodes() && object->HasFlag(CObject::OF_Node))
+        templateName = bridge.GetTemplateName(object);
     if (templateName)
     {
-        const CObject* prototype = bridge->GetTemplatePrototype(object);
+        const CObject* prototype = bridge.GetTemplatePrototype(object);
         if (prototype && prototype != object && prototype->GetClass() == cls)
             defaults = prototype;
     }
@@ -103,8 +103,7 @@ CObject* CObjectProperty::CreateForPayload(CClass* cls, const CName& templateNam
 {
     if (templateName)
     {
-        INodeBridge* bridge = INodeBridge::Get();
-        CObject* instance = bridge ? bridge->CreateTemplateInstance(templateName) : nullptr;
+        CObject* instance = NodeBridge().CreateTemplateInstance(templateName);
         if (instance && instance->IsA(m_Class ? m_Class : cls))
         {
             instance->ClearFlag(CObject::OF_Dynamic);
@@ -181,9 +180,9 @@ bool CObjectProperty::Export(const void* member, std::string& text) const
         text = "NULL";
         return true;
     }
-    INodeBridge* bridge = INodeBridge::Get();
-    const char* shown = object->HasFlag(CObject::OF_Node) && bridge ? bridge->GetNodeName(object).c_str()
-                                                                     : ClassName(object->GetClass());
+    INodeBridge& bridge = NodeBridge();
+    const char* shown = object->HasFlag(CObject::OF_Node) && bridge.KnowsNodes() ? bridge.GetNodeName(object).c_str()
+                                                                                 : ClassName(object->GetClass());
     text = "Ref: [" + std::string(shown) + "]";
     return false;
 }

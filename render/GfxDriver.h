@@ -79,7 +79,7 @@ public:
     CGfxDriverGL& operator=(const CGfxDriverGL&) = delete;
 
     // Looks up the extension entry points through `lookup`, puts GL into the neutral state and installs
-    // the driver as GTextureDevice (removed again by the destructor). Without a current GL context
+    // the driver as the texture device (removed again by the destructor). Without a current GL context
     // (headless runs that do not draw) it only logs that fact: HasContext() stays false, no GL call is
     // made and textures keep their pixels.
     void Initialize(GfxProcLookup lookup, void* context);
@@ -157,6 +157,7 @@ public:
     void RenderTarget_Release(RenderTarget* target);
 
     // ITextureDevice.
+    bool HasDriver() const override { return true; }
     bool Upload(CTexture* texture, Image* image) override { return Texture_GenerateFromImage(texture, image); }
     void Release(CTexture* texture) override { Texture_Release(texture); }
     void SetClamping(CTexture* texture, bool clampS, bool clampT) override

@@ -56,8 +56,8 @@ CGfxDriverGL::CGfxDriverGL() = default;
 
 CGfxDriverGL::~CGfxDriverGL()
 {
-    if (GTextureDevice == this)
-        GTextureDevice = nullptr;
+    if (&TextureDevice() == this)
+        InstallTextureDevice(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -118,7 +118,7 @@ void CGfxDriverGL::Initialize(GfxProcLookup lookup, void* context)
     }
     m_ModelViewIdentity = true;
     SetBlendingMode(BM_Disabled);
-    GTextureDevice = this;
+    InstallTextureDevice(this);
     GLog->Log(LOG_General, "CGfxDriverGL:Initialized");
 }
 

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 
-RenderClipKeyFn GRenderClipKey = nullptr;
-
 namespace
 {
+IRenderClipKeys s_DefaultClipKeys;
+IRenderClipKeys* s_InstalledClipKeys = nullptr;
+
+
 int16_t EffectiveLayer(const RenderObject& object)
 {
     const int layer = object.m_Owner ? object.m_Owner->GetAbsoluteLayer() : 0;
@@ -18,7 +20,7 @@ int16_t EffectiveLayer(const RenderObject& object)
 
 const void* ClipKey(const RenderObject& object)
 {
-    return object.m_Owner && GRenderClipKey ? GRenderClipKey(object.m_Owner) : nullptr;
+    return RenderObjectClipKey(object);
 }
 
 // -1, 0 or 1; pointers by a total order so that equal ones stay adjacent.
@@ -56,4 +58,19 @@ void InsertRenderObject(std::vector<RenderObject*>& list, RenderObject* object)
     while (at != list.end() && RenderObjectFollows(*object, **at))
         ++at;
     list.insert(at, object);
+}
+
+IRenderClipKeys& RenderClipKeys()
+{
+    return s_InstalledClipKeys ? *s_InstalledClipKeys : s_DefaultClipKeys;
+}
+
+void InstallRenderClipKeys(IRenderClipKeys* keys)
+{
+    s_InstalledClipKeys = keys;
+}
+
+const void* RenderObjectClipKey(const RenderObject& object)
+{
+    return object.m_Owner ? RenderClipKeys().ClipKeyOf(object.m_Owner) : nullptr;
 }

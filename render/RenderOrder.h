@@ -16,7 +16,17 @@ bool RenderObjectFollows(const RenderObject& a, const RenderObject& b);
 // Inserts before the first listed object that `object` does not follow: ties go before their equals.
 void InsertRenderObject(std::vector<RenderObject*>& list, RenderObject* object);
 
-// The clip rectangle of a node, for the order; installed by the layer that owns clip rectangles
-// (null: no node has one).
-using RenderClipKeyFn = const void* (*)(const CNode* owner);
-extern RenderClipKeyFn GRenderClipKey;
+// The clip rectangles of nodes, for the order, in the engine's hook form: the layer that owns clip
+// rectangles installs an implementation; the default says no node has one. Installing null restores it.
+class IRenderClipKeys
+{
+public:
+    virtual ~IRenderClipKeys() = default;
+    // An identity shared by the nodes that clip to the same rectangle; null for none.
+    virtual const void* ClipKeyOf(const CNode* owner) { return nullptr; }
+};
+IRenderClipKeys& RenderClipKeys();
+void InstallRenderClipKeys(IRenderClipKeys* keys);
+
+// The clip key of a render object's owner; null without an owner.
+const void* RenderObjectClipKey(const RenderObject& object);

@@ -271,7 +271,7 @@ bool IsRunCandidate(const RenderObject& object)
 
 const void* ClipKey(const RenderObject& object)
 {
-    return object.m_Owner && GRenderClipKey ? GRenderClipKey(object.m_Owner) : nullptr;
+    return RenderObjectClipKey(object);
 }
 
 bool SameRun(const RenderObject& head, const RenderObject& object)

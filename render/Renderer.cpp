@@ -10,6 +10,7 @@
 #include "render/RenderObject.h"
 #include "render/RenderOrder.h"
 #include "render/RenderPass.h"
+#include "render/RenderRegistration.h"
 #include "render/RenderServices.h"
 #include "render/TriangleBuffer.h"
 #include "render/Viewport.h"
@@ -218,10 +219,11 @@ void CRenderer::CreateStandardRenderPasses()
         unsigned char priority;
         bool camera;
     };
+    // In the order of kRenderPassNames, which gives them their identifiers.
     const SStandardPass passes[] = {
-        {"Back2D", &RPASS_BACK_2D, 50, false}, {"Back3D", &RPASS_BACK_3D, 80, true},
-        {"Main3D", &RPASS_MAIN_3D, 100, true}, {"GUI2D", &RPASS_GUI_2D, 150, false},
-        {"Final2D", &RPASS_FINAL_2D, 200, false}, {"Debug2D", &RPASS_DEBUG_2D, 250, false},
+        {kRenderPassNames[0], &RPASS_BACK_2D, 50, false}, {kRenderPassNames[1], &RPASS_BACK_3D, 80, true},
+        {kRenderPassNames[2], &RPASS_MAIN_3D, 100, true}, {kRenderPassNames[3], &RPASS_GUI_2D, 150, false},
+        {kRenderPassNames[4], &RPASS_FINAL_2D, 200, false}, {kRenderPassNames[5], &RPASS_DEBUG_2D, 250, false},
     };
     for (const SStandardPass& standard : passes)
         if (CRenderPass* pass = CreateRenderPass(standard.name, *standard.id, standard.priority))

@@ -146,9 +146,9 @@ void CTexture::InitializeData()
         if (HasLoadFlag(TLF_Grayscale) && m_Image->PrepareToModify())
             m_Image->ConvertToGrayScale();
         m_Format = m_Image->GetFormat();
-        if (GTextureDevice)
+        if (TextureDevice().HasDriver())
         {
-            if (!GTextureDevice->Upload(this, m_Image) && GLog)
+            if (!TextureDevice().Upload(this, m_Image) && GLog)
                 GLog->Log(LOG_General, "Texture '%s' could not be uploaded", m_TextureName.c_str());
             ReleaseImage();
         }
@@ -168,8 +168,8 @@ void CTexture::OnRelease()
     ReleaseImage();
     delete[] m_UVs;
     m_UVs = nullptr;
-    if (m_Handle && !HasLoadFlag(TLF_BorrowedHandle) && GTextureDevice)
-        GTextureDevice->Release(this);
+    if (m_Handle && !HasLoadFlag(TLF_BorrowedHandle))
+        TextureDevice().Release(this);
     m_Handle = 0;
     if (!m_AtlasKey.empty())
     {
@@ -211,6 +211,6 @@ void CTexture::SetClamping(bool clampS, bool clampT)
         m_LoadFlags |= TLF_Clamp;
     else if (!clampS && !clampT)
         m_LoadFlags &= ~TLF_Clamp;
-    if (GTextureDevice && m_Handle)
-        GTextureDevice->SetClamping(this, clampS, clampT);
+    if (m_Handle)
+        TextureDevice().SetClamping(this, clampS, clampT);
 }

@@ -7,7 +7,7 @@ class Image;
 // pack), or a rectangle of an atlas texture listed in the atlas table. Requested through the resource
 // manager by texture name; a name ending in ":grayscale" loads a gray copy of the same file.
 //
-// The driver upload goes through GTextureDevice (resources/TextureDevice.h). Without a device the
+// The driver upload goes through TextureDevice() (resources/TextureDevice.h). Without a device the
 // texture keeps its pixels (GetImage) and has no handle. Main thread only.
 class CTexture : public CResource
 {

@@ -2,10 +2,11 @@
 #include "reflection/NodeBridge.h"
 
 // What the serializers need from nodes (sibling links, attachment, names and templates), answered by
-// CNode and the current world. RegisterSceneClasses installs one; RemoveSceneNodeBridge takes it out.
+// CNode and the current world. RegisterSceneClasses installs one; the engine's core shut-down takes it out.
 class CSceneNodeBridge : public INodeBridge
 {
 public:
+    bool KnowsNodes() const override { return true; }
     CObject* GetNextSibling(const CObject* node) const override;
     void AddChild(CObject* parent, CObject* child) override;
     CName GetNodeName(const CObject* node) const override;

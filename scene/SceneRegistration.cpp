@@ -1,5 +1,6 @@
 #include "scene/SceneRegistration.h"
 
+#include "resources/ResourcesRegistration.h"
 #include "scene/Node.h"
 #include "scene/PhysicsWorld.h"
 #include "scene/PropertyModifierNode.h"
@@ -14,17 +15,12 @@ CSceneNodeBridge s_Bridge;
 
 void RegisterSceneClasses()
 {
+    RegisterResourceClasses();
     // The categories editors group the classes under.
     CNode::GetStaticClass()->SetCategory(CName("Node"));
     CPhysicsWorld::GetStaticClass()->SetCategory(CName("Physics"));
     CWorld::GetStaticClass()->SetCategory(CName("World"));
     CSubSceneNode::GetStaticClass()->SetCategory(CName("Logic"));
     CPropertyModifierNode::GetStaticClass()->SetCategory(CName("Logic"));
-    INodeBridge::Set(&s_Bridge);
-}
-
-void RemoveSceneNodeBridge()
-{
-    if (INodeBridge::Get() == &s_Bridge)
-        INodeBridge::Set(nullptr);
+    InstallNodeBridge(&s_Bridge);
 }

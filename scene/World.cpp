@@ -17,6 +17,7 @@
 
 CWorld* GWorld = nullptr;
 std::vector<CScene*> CWorld::s_CachedScenes;
+const char* CWorld::s_DefaultCameraClass = "CCamera";
 Vector2 CWorld::s_SnapValue;
 Gallant::Signal1<CWorld*> CWorld::Event_OnEntitiesListChanged;
 Gallant::Signal1<CWorld*> CWorld::Event_OnWorldLoaded;
@@ -230,11 +231,16 @@ void CWorld::Clear()
     m_Clearing = false;
 }
 
+void CWorld::SetDefaultCameraClass(const char* className)
+{
+    s_DefaultCameraClass = className ? className : "CCamera";
+}
+
 void CWorld::CreateDefaultCamera()
 {
     if (!m_RootNode)
         return;
-    CClass* cls = GRTTI ? GRTTI->FindClassByString("CCamera") : nullptr;
+    CClass* cls = GRTTI ? GRTTI->FindClassByString(s_DefaultCameraClass) : nullptr;
     if (!cls || !cls->IsBasedOn(CNode::GetStaticClass()) || cls->IsAbstract())
     {
         static bool s_Reported = false;

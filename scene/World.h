@@ -102,6 +102,9 @@ public:
     // The scene converted to binary form, from the cache or read now (and cached even when unreadable).
     CScene* CacheScene(const std::string& name);
     static void ClearSceneCache();
+    // The reflected class the world makes its default camera of: the render layer's "CCamera" unless a
+    // program without that layer (a scene test) names a stand-in of its own. Not owned; a literal.
+    static void SetDefaultCameraClass(const char* className);
     // Writes the saveable top-level nodes and the world's properties to "scenes/<name>.zip" in the data
     // directory, keeping a copy of the previous archive in "scenes/_Backup_". False when it cannot be written.
     bool Save(const std::string& name);
@@ -238,6 +241,7 @@ public:
     void RemoveTimer(CNode* node, unsigned short id);
 
     static std::vector<CScene*> s_CachedScenes;
+    static const char* s_DefaultCameraClass;
     static Vector2 s_SnapValue;
     static Gallant::Signal1<CWorld*> Event_OnEntitiesListChanged;
     static Gallant::Signal1<CWorld*> Event_OnWorldLoaded;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache python3
   libsdl2-dev libx11-dev libgl-dev
   libbox2d-dev
   libopenal-dev libogg-dev libvorbis-dev

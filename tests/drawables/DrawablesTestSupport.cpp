@@ -2,7 +2,7 @@
 
 #include "../support/SceneTestServices.h"
 #include "core/Log.h"
-#include "drawables/DrawableRegistration.h"
+#include "logic/LogicRegistration.h"
 #include "drawables/SprAnimsDef.h"
 #include "drawables/SpriteNode.h"
 #include "logic/ActionManager.h"
@@ -26,8 +26,6 @@ public:
         passes->Add(CName("Back2D"), TestPass::Back2D);
         passes->Add(CName("Main3D"), TestPass::Main3D);
         passes->Add(CName("GUI2D"), TestPass::GUI2D);
-        RegisterSceneTestClasses();
-        RegisterDrawableClasses();
         RegisterLogicClasses();
     }
 

@@ -1,6 +1,6 @@
 #include "DrawablesTestSupport.h"
 
-#include "drawables/DrawableHooks.h"
+#include "drawables/DrawableServices.h"
 #include "drawables/EditPointNode.h"
 #include "scene/World.h"
 
@@ -49,14 +49,19 @@ TEST_F(EditPointNodeTest, InputGoesToTheOwnerThroughTheHook)
     Add(handle);
     EXPECT_FALSE(handle->OnInputEvent(1, InputAction::IA_Press, Vector3(), nullptr)) << "no owner, no hook";
     handle->m_Owner = owner;
-    static CObject* s_Seen = nullptr;
-    DrawableHooks::SetEditOwnerInput([](CObject* target, CNode*, int, int action, const Vector3&) {
-        s_Seen = target;
-        return action == InputAction::IA_Press;
-    });
+    struct CEditOwner : IDrawableServices
+    {
+        CObject* m_Seen = nullptr;
+        bool EditOwnerInput(CObject* target, CNode*, int, int action, const Vector3&) override
+        {
+            m_Seen = target;
+            return action == InputAction::IA_Press;
+        }
+    } services;
+    InstallDrawableServices(&services);
     EXPECT_TRUE(handle->OnInputEvent(1, InputAction::IA_Press, Vector3(), nullptr));
     EXPECT_FALSE(handle->OnInputEvent(1, InputAction::IA_Move, Vector3(), nullptr));
-    DrawableHooks::SetEditOwnerInput(nullptr);
-    EXPECT_EQ(s_Seen, owner);
+    InstallDrawableServices(nullptr);
+    EXPECT_EQ(services.m_Seen, owner);
 }
 } // namespace

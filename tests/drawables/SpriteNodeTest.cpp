@@ -1,6 +1,6 @@
 #include "DrawablesTestSupport.h"
 
-#include "drawables/DrawableHooks.h"
+#include "drawables/DrawableServices.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteNode.h"
 #include "reflection/Class.h"
@@ -194,15 +194,20 @@ TEST_F(SpriteNodeTest, HitTestIsInclusiveOfTheEdges)
 TEST_F(SpriteNodeTest, TextVariableNamesTheTexture)
 {
     WritePng("bg_01", 4, 4);
-    static std::string s_Background = "bg_01";
-    DrawableHooks::SetTextVariableLookup([](const std::string& name) -> const std::string* {
-        return name == "%level_background" ? &s_Background : nullptr;
-    });
+    struct CVariables : IDrawableServices
+    {
+        std::string m_Background = "bg_01";
+        const std::string* FindTextVariable(const std::string& name) override
+        {
+            return name == "%level_background" ? &m_Background : nullptr;
+        }
+    } variables;
+    InstallDrawableServices(&variables);
     CSpriteNode* sprite = MakeSprite("S", "%level_background", TestPass::Back2D);
     CSpriteNode* unknown = MakeSprite("U", "%nothing", TestPass::Back2D);
     Add(sprite);
     Add(unknown);
-    DrawableHooks::SetTextVariableLookup(nullptr);
+    InstallDrawableServices(nullptr);
     ASSERT_NE(sprite->GetTextureObject(), nullptr);
     EXPECT_EQ(sprite->GetTextureObject()->GetLoadKey(), "bg_01");
     EXPECT_EQ(unknown->GetTextureObject(), nullptr) << "an unknown variable is requested as it stands and fails";

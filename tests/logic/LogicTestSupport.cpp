@@ -8,7 +8,7 @@
 #include "reflection/EngineTypes.h"
 #include "reflection/Enum.h"
 #include "reflection/RTTISystem.h"
-#include "scene/SceneRegistration.h"
+#include "logic/LogicRegistration.h"
 
 #include <clocale>
 #include <functional>
@@ -24,7 +24,6 @@ public:
         CEnum* passes = CNode::GetRenderPassesEnum();
         passes->Add(CName("Back2D"), 1);
         passes->Add(CName("Main3D"), 4);
-        RegisterSceneTestClasses();
         RegisterLogicClasses();
         CLogicProbe::GetStaticClass();
     }

@@ -41,7 +41,7 @@ public:
     void TearDown() override
     {
         CObject::ReleaseDestroyedObjects();
-        RemoveSceneNodeBridge();
+        InstallNodeBridge(nullptr);
         delete GRTTI;
         GRTTI = nullptr;
         delete GError;

@@ -9,8 +9,7 @@
 #include "reflection/Object.h"
 #include "reflection/RTTISystem.h"
 #include "core/RandomGenerator.h"
-#include "physics/PhysicsClasses.h"
-#include "scene/SceneRegistration.h"
+#include "physics/PhysicsRegistration.h"
 #include "resources/FrameCounter.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,6 @@ public:
     void SetUp() override
     {
         StartSceneTestServices(1);
-        RegisterSceneTestClasses();
         RegisterPhysicsClasses();
     }
 

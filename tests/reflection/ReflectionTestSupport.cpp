@@ -255,14 +255,14 @@ CTestNode* AsNode(const CObject* object)
 }
 } // namespace
 
-CTestNodeBridge::CTestNodeBridge() : m_Previous(INodeBridge::Get())
+CTestNodeBridge::CTestNodeBridge()
 {
-    INodeBridge::Set(this);
+    InstallNodeBridge(this);
 }
 
 CTestNodeBridge::~CTestNodeBridge()
 {
-    INodeBridge::Set(m_Previous);
+    InstallNodeBridge(nullptr);
     for (auto& entry : m_Templates)
         entry.second->Destroy();
     CObject::ReleaseDestroyedObjects();

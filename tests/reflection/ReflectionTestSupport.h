@@ -175,6 +175,7 @@ public:
     CTestNodeBridge();
     ~CTestNodeBridge() override;
 
+    bool KnowsNodes() const override { return true; }
     CObject* GetNextSibling(const CObject* node) const override;
     void AddChild(CObject* parent, CObject* child) override;
     CName GetNodeName(const CObject* node) const override;
@@ -186,7 +187,6 @@ public:
     void AddTemplate(const std::string& name, CTestNode* prototype);
 
 private:
-    INodeBridge* m_Previous;
     std::map<std::string, CTestNode*> m_Templates;
 };
 

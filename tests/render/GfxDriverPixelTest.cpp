@@ -205,7 +205,7 @@ TEST_F(GfxPixelTest, ImageFormatsUploadTheirColours)
         }
         CTexture* texture = CObject::CreateObject<CTexture>();
         m_Textures.push_back(texture);
-        ASSERT_TRUE(GTextureDevice->Upload(texture, &image)) << c.name;
+        ASSERT_TRUE(TextureDevice().Upload(texture, &image)) << c.name;
         EXPECT_EQ(texture->GetFormat(), image.GetFormat()) << c.name;
         ClearTo(D);
         m_Driver->SetBlendingMode(BM_Alpha);
@@ -270,7 +270,7 @@ TEST_F(GfxPixelTest, ClampingAndRepeatPerAxis)
     image.SetPixel(1, 0, {0, 255, 0, 255});
     CTexture* texture = CObject::CreateObject<CTexture>();
     m_Textures.push_back(texture);
-    ASSERT_TRUE(GTextureDevice->Upload(texture, &image));
+    ASSERT_TRUE(TextureDevice().Upload(texture, &image));
     static const float coords[8] = {0, 0, 2, 0, 0, 1, 2, 1};
     // Shifted by half a pixel so that the checked pixel centres fall on texel centres.
     static const float vertices[12] = {-0.5f, 0, 0, 63.5f, 0, 0, -0.5f, 64, 0, 63.5f, 64, 0};

@@ -28,13 +28,13 @@ protected:
 TEST_F(GfxCacheTest, InitializeLogsInstallsTheTextureDeviceAndFindsTheExtensions)
 {
     EXPECT_TRUE(Log().Contains("CGfxDriverGL:Initialized"));
-    EXPECT_EQ(GTextureDevice, m_Driver.get());
+    EXPECT_EQ(&TextureDevice(), m_Driver.get());
     EXPECT_TRUE(m_Driver->HasMultitexture()) << "every GL 1.3 context has glActiveTexture";
     EXPECT_FALSE(m_Driver->IsBlending());
     EXPECT_FALSE(m_Driver->IsAlphaTest());
     EXPECT_EQ(m_Driver->GetEnvMode(0), Gfx::Replace) << "initialised with the opaque blend mode";
     m_Driver.reset();
-    EXPECT_EQ(GTextureDevice, nullptr) << "the driver removes itself";
+    EXPECT_FALSE(TextureDevice().HasDriver()) << "the driver removes itself";
 }
 
 TEST_F(GfxCacheTest, TheSameTextureTwiceBindsOnce)

@@ -109,7 +109,7 @@ TEST_F(RenderObjectDrawTest, InterleavedFormatsPlaceColoursAndCoordinates)
     CTexture* texture = CObject::CreateObject<CTexture>();
     texture->SetLoadFlags(CTexture::TLF_Clamp);
     m_Textures.push_back(texture);
-    ASSERT_TRUE(GTextureDevice->Upload(texture, &image));
+    ASSERT_TRUE(TextureDevice().Upload(texture, &image));
     std::vector<unsigned char> shorts(4 * 8);
     const int16_t quad[4][4] = {{0, 0, 0, 0}, {64, 0, 2048, 0}, {0, 64, 0, 2048}, {64, 64, 2048, 2048}};
     for (int i = 0; i < 4; ++i)

@@ -16,7 +16,7 @@ class RenderOrderTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        GRenderClipKey = nullptr;
+        InstallRenderClipKeys(nullptr);
         for (CNode* node : m_Nodes)
             node->Destroy();
         CObject::ReleaseDestroyedObjects();
@@ -93,7 +93,12 @@ TEST_F(RenderOrderTest, EffectiveLayerIsSixteenBitsAndClipRectanglesGroup)
     static int clipA;
     CNode* clipped = Node(0);
     CNode* other = Node(0);
-    GRenderClipKey = [](const CNode* node) -> const void* { return node->GetLayer() == 0 ? &clipA : nullptr; };
+    struct CClipLayerZero : IRenderClipKeys
+    {
+        const void* ClipKeyOf(const CNode* node) override { return node->GetLayer() == 0 ? &clipA : nullptr; }
+    };
+    static CClipLayerZero s_Keys;
+    InstallRenderClipKeys(&s_Keys);
     std::vector<RenderObject> clips = {
         Make(clipped, 0, BM_Disabled), // clip rectangle: after every unclipped object of the layer
         Make(nullptr, 0, BM_Shadow),

@@ -76,7 +76,7 @@ protected:
             for (unsigned x = 0; x < 4; ++x)
                 image.SetPixel(x, y, color);
         CTexture* texture = CObject::CreateObject<CTexture>();
-        EXPECT_TRUE(GTextureDevice && GTextureDevice->Upload(texture, &image));
+        EXPECT_TRUE(TextureDevice().Upload(texture, &image));
         m_Textures.push_back(texture);
         return texture;
     }

@@ -108,8 +108,8 @@ CTexture* GfxFixture::MakeTexture(unsigned width, unsigned height, const ColorRG
             image.SetPixel(x, y, color);
     CTexture* texture = CObject::CreateObject<CTexture>();
     texture->SetLoadFlags(loadFlags);
-    EXPECT_EQ(GTextureDevice, m_Driver.get());
-    EXPECT_TRUE(GTextureDevice->Upload(texture, &image));
+    EXPECT_EQ(&TextureDevice(), m_Driver.get());
+    EXPECT_TRUE(TextureDevice().Upload(texture, &image));
     m_Textures.push_back(texture);
     return texture;
 }

@@ -75,7 +75,7 @@ void ResourcesFixture::SetUp()
     m_OpenedFilesAtStart = IFile::s_OpenedFiles;
 
     GFrameNr = 0;
-    GTextureDevice = nullptr;
+    InstallTextureDevice(nullptr);
     Image::s_CookingMode = false;
     Image::s_ResampleFilter = RSF_Lanczos3;
     Image::CloseTexturePack();
@@ -94,7 +94,7 @@ void ResourcesFixture::TearDown()
     Image::s_CookingMode = false;
     m_Files.reset();
     GFileManager = nullptr;
-    GTextureDevice = nullptr;
+    InstallTextureDevice(nullptr);
     CObject::ReleaseDestroyedObjects();
     EXPECT_EQ(IFile::s_OpenedFiles, m_OpenedFilesAtStart) << "every stream was closed";
     GIO = m_SavedIO;

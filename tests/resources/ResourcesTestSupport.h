@@ -41,6 +41,7 @@ public:
         bool uploadedPackMemory = false;
         ColorRGBA firstPixel;
     };
+    bool HasDriver() const override { return true; }
     bool Upload(CTexture* texture, Image* image) override;
     void Release(CTexture* texture) override;
     void SetClamping(CTexture* texture, bool clampS, bool clampT) override;

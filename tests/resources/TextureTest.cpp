@@ -16,7 +16,7 @@ class TextureTest : public ResourcesFixture
 protected:
     void TearDown() override
     {
-        GTextureDevice = nullptr;
+        InstallTextureDevice(nullptr);
         ResourcesFixture::TearDown();
     }
 
@@ -117,7 +117,7 @@ TEST_F(TextureTest, PicturesArePaddedAndGetCoordinatesWhenTheyDoNotFill)
 TEST_F(TextureTest, GrayscaleSuffixMakesASecondGrayTextureOfTheSameFile)
 {
     WritePicture("berry", 8, 8, 3);
-    GTextureDevice = &m_Device;
+    InstallTextureDevice(&m_Device);
     CTexture* colour = Get("berry");
     CTexture* gray = Get("Berry:grayscale");
     CTexture* again = Get("berry:grayscale:old");
@@ -142,7 +142,7 @@ TEST_F(TextureTest, GrayscaleSuffixMakesASecondGrayTextureOfTheSameFile)
 TEST_F(TextureTest, AtlasEntriesBorrowTheAtlasTexture)
 {
     WriteAtlas();
-    GTextureDevice = &m_Device;
+    InstallTextureDevice(&m_Device);
     CTexture* acorn = Get("Acorn", 0x8024);
     CTexture* twig = Get("twig", 0x8024);
     ASSERT_TRUE(acorn && twig);
@@ -221,7 +221,7 @@ TEST_F(TextureTest, BrokenAtlasEntriesFallBackToTheirOwnPicture)
     EXPECT_EQ(m_Resources->GetNumResources(), 1u);
 
     // A gray entry borrows a gray copy of the atlas; the atlas itself stays in colour.
-    GTextureDevice = &m_Device;
+    InstallTextureDevice(&m_Device);
     CTexture* gray = Get("acorn:grayscale");
     CTexture* colour = Get("acorn");
     ASSERT_TRUE(gray && colour);
@@ -289,7 +289,7 @@ TEST_F(TextureTest, TheDeviceUploadsReleasesAndClamps)
     EXPECT_EQ(early->GetHandle(), 0u);
     EXPECT_NE(early->GetImage(), nullptr);
 
-    GTextureDevice = &m_Device;
+    InstallTextureDevice(&m_Device);
     // A device installed later takes what was kept.
     early->InitializeData();
     EXPECT_EQ(early->GetImage(), nullptr);

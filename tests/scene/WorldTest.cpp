@@ -145,7 +145,7 @@ TEST_F(WorldTest, ClearLeavesOnlyTheDefaultCamera)
     CNode* camera = Root()->GetChildren();
     EXPECT_EQ(camera, World()->GetDefaultCamera());
     EXPECT_STREQ(camera->GetName().c_str(), "_DefaultCamera");
-    EXPECT_STREQ(camera->GetClass()->GetName().c_str(), "CCamera");
+    EXPECT_STREQ(camera->GetClass()->GetName().c_str(), "CStandInCamera");
     EXPECT_TRUE(camera->HasFlag(CNode::NF_NotSaveable));
     EXPECT_EQ(camera->GetTransform()->GetPosition(), Vector3(0, 0, -15));
     EXPECT_EQ(m_Renderer.m_DefaultCamera, camera);

@@ -1,33 +1,26 @@
 #include "CoreTestServices.h"
 
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "reflection/Object.h"
-#include "reflection/RTTISystem.h"
+#include "core/DebuggerOutput.h"
+#include "reflection/EngineCore.h"
 
-#include <clocale>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<CEngineCore> s_Core;
+}
 
 void StartCoreTestServices(CDebuggerOutput* log)
 {
-    std::setlocale(LC_NUMERIC, "C");
-    GNames = new CNamesMap;
-    GLog = log;
-    GError = new IErrorSystem;
-    IErrorSystem::s_BreakOnAssert = false;
-    GRTTI = new CRTTISystem;
+    EngineCoreOptions options;
+    options.log = log;
+    options.breakOnAssert = false;
+    options.platform = false;
+    options.random = false;
+    s_Core = std::make_unique<CEngineCore>(options);
 }
 
 void StopCoreTestServices()
 {
-    CObject::ReleaseDestroyedObjects();
-    delete GRTTI;
-    GRTTI = nullptr;
-    CObject::ReleaseDestroyedObjects();
-    delete GError;
-    GError = nullptr;
-    delete GLog;
-    GLog = nullptr;
-    delete GNames;
-    GNames = nullptr;
+    s_Core.reset();
 }

@@ -1,53 +1,52 @@
 #include "SceneTestServices.h"
 
-#include "CoreTestServices.h"
-
 #include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/Object.h"
-#include "reflection/RTTISystem.h"
+#include "reflection/EngineCore.h"
+#include "reflection/ReflectionRegistration.h"
 #include "scene/Node.h"
 #include "scene/SceneRegistration.h"
+#include "scene/World.h"
 
-#include <clocale>
+#include <memory>
 
 namespace
 {
-class CCamera : public CNode
+// Stands in for the render layer's camera, which scene-level binaries do not link.
+class CStandInCamera : public CNode
 {
-    VESK_DECLARE_CLASS(CCamera, CNode)
+    VESK_DECLARE_CLASS(CStandInCamera, CNode)
 };
-VESK_IMPLEMENT_CLASS(CCamera, 0)
+VESK_IMPLEMENT_CLASS(CStandInCamera, 0)
 
 class CQuietLog : public CDebuggerOutput
 {
 public:
     void Write(ELogName, const char*) override {}
 };
+
+std::unique_ptr<CEngineCore> s_Core;
 }
 
 void StartSceneTestServices(int randomSeed)
 {
-    StartCoreTestServices(new CQuietLog);
-    GRand = new RandomGenerator(randomSeed);
-    RegisterEngineStructures();
+    EngineCoreOptions options;
+    options.log = new CQuietLog;
+    options.breakOnAssert = false;
+    options.platform = false;
+    options.randomSeed = randomSeed;
+    options.registerClasses = &RegisterReflectionClasses;
+    s_Core = std::make_unique<CEngineCore>(options);
 }
 
 void RegisterSceneTestClasses()
 {
     RegisterSceneClasses();
-    CCamera::GetStaticClass();
+    CStandInCamera::GetStaticClass();
+    CWorld::SetDefaultCameraClass("CStandInCamera");
 }
 
 void StopSceneTestServices()
 {
-    CObject::ReleaseDestroyedObjects();
-    RemoveSceneNodeBridge();
-    delete GRand;
-    GRand = nullptr;
-    StopCoreTestServices();
+    CWorld::SetDefaultCameraClass(nullptr);
+    s_Core.reset();
 }

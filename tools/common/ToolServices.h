@@ -1,11 +1,14 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
-// The engine services a tool runs on: names, the log, errors that report instead of trapping, the type
-// registry with every class a tool may meet (RegisterToolClasses). Created once in main (or a test
+// The engine services a tool runs on, through the engine's core start-up: names, the log, errors that
+// report instead of trapping, the type registry with every class a tool may meet (RegisterToolClasses). Created once in main (or a test
 // environment) and destroyed before exit; main thread only. Engine log lines are kept, not printed,
 // so a tool shows them only when they explain a failure.
+class CEngineCore;
+
 class CToolServices
 {
 public:
@@ -17,4 +20,7 @@ public:
     // Engine log lines since start-up or the last ClearLog.
     static const std::vector<std::string>& GetLogLines();
     static void ClearLog();
+
+private:
+    std::unique_ptr<CEngineCore> m_Core;
 };

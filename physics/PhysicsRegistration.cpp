@@ -1,4 +1,4 @@
-#include "physics/PhysicsClasses.h"
+#include "physics/PhysicsRegistration.h"
 
 #include "physics/PhysicsBlob2DNode.h"
 #include "physics/PhysicsBody2DNode.h"
@@ -11,9 +11,11 @@
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsShape2DConvex.h"
 #include "physics/PhysicsWorld2D.h"
+#include "logic/LogicRegistration.h"
 
 void RegisterPhysicsClasses()
 {
+    RegisterLogicClasses();
     CPhysicsWorld::GetStaticClass()->SetCategory(CName("Physics"));
     CClass* classes[] = {
         CPhysicsWorld2D::GetStaticClass(),

@@ -1,4 +1,4 @@
-#include "drawables/DrawableRegistration.h"
+#include "drawables/DrawablesRegistration.h"
 
 #include "drawables/AnimatedSpriteNode.h"
 #include "drawables/DrawableNode.h"
@@ -10,9 +10,11 @@
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
 #include "drawables/SpriteNode.h"
+#include "render/RenderRegistration.h"
 
 void RegisterDrawableClasses()
 {
+    RegisterRenderClasses();
     CClass* drawables[] = {
         CDrawableNode::GetStaticClass(),         CSpriteNode::GetStaticClass(),
         CAnimatedSpriteNode::GetStaticClass(),   CMotionSpriteNode::GetStaticClass(),

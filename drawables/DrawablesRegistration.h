@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the drawable classes (sprites, deformers, animated and motion sprites, the motion resource,
+// motion blur, edit points) and their enumerations with GRTTI, each with its editor category. The render
+// layer's registration runs first. GRTTI and GNames must exist; calling it again does nothing new.
+void RegisterDrawableClasses();

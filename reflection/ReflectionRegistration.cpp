@@ -1,0 +1,8 @@
+#include "reflection/ReflectionRegistration.h"
+
+#include "reflection/EngineTypes.h"
+
+void RegisterReflectionClasses()
+{
+    RegisterEngineStructures();
+}

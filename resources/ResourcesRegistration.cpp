@@ -1,0 +1,12 @@
+#include "resources/ResourcesRegistration.h"
+
+#include "reflection/ReflectionRegistration.h"
+#include "resources/Resource.h"
+#include "resources/Texture.h"
+
+void RegisterResourceClasses()
+{
+    RegisterReflectionClasses();
+    CResource::GetStaticClass();
+    CTexture::GetStaticClass();
+}

@@ -6,6 +6,7 @@
 #include "online/AdsController.h"
 #include "online/SocialGamingProvider.h"
 #include "reflection/EngineTypes.h"
+#include "reflection/NodeBridge.h"
 #include "reflection/RTTISystem.h"
 #include "scene/Game.h"
 #include "scene/SceneRegistration.h"

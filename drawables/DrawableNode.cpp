@@ -36,7 +36,7 @@ VESK_IMPLEMENT_ENUM(EBlendMode)
         .Add("BM_Colored", BM_Colored);
 }
 
-VESK_IMPLEMENT_CLASS(CDrawableNode, 0)
+VESK_IMPLEMENT_CLASS(CDrawableNode, CClass::CF_Abstract)
 
 void CDrawableNode::InitClass(CPropertyBuilder& builder)
 {

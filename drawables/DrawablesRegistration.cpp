@@ -15,14 +15,15 @@
 void RegisterDrawableClasses()
 {
     RegisterRenderClasses();
-    CClass* drawables[] = {
-        CDrawableNode::GetStaticClass(),         CSpriteNode::GetStaticClass(),
-        CAnimatedSpriteNode::GetStaticClass(),   CMotionSpriteNode::GetStaticClass(),
-        CSpriteDeformerGrid::GetStaticClass(),   CSpriteDeformerTexture::GetStaticClass(),
-        CSpriteDeformerVerts::GetStaticClass(),  CMotionBlurNode::GetStaticClass(),
+    CDrawableNode::GetStaticClass()->SetCategory(CName("Drawable"));
+    CMotionBlurNode::GetStaticClass()->SetCategory(CName("Drawable"));
+    CClass* sprites[] = {
+        CSpriteNode::GetStaticClass(),          CSpriteDeformerTexture::GetStaticClass(),
+        CSpriteDeformerGrid::GetStaticClass(),  CSpriteDeformerVerts::GetStaticClass(),
+        CAnimatedSpriteNode::GetStaticClass(),  CMotionSpriteNode::GetStaticClass(),
     };
-    for (CClass* cls : drawables)
-        cls->SetCategory(CName("Drawables"));
+    for (CClass* cls : sprites)
+        cls->SetCategory(CName("Drawable/Sprite"));
     CEditPointNode::GetStaticClass()->SetCategory(CName("Editor"));
-    CMotionResource::GetStaticClass()->SetCategory(CName("Resources"));
+    CMotionResource::GetStaticClass()->SetCategory(CName("Resource"));
 }

@@ -1,5 +1,7 @@
 #include "drawables/MotionBlurNode.h"
 
+#include "core/Check.h"
+
 #include "core/Log.h"
 #include "core/STLString.h"
 #include "drawables/DrawableNode.h"
@@ -44,6 +46,17 @@ void CMotionBlurNode::OnTick(float dt)
         return;
     m_Countdown = std::fmod(m_Countdown, m_Interval) + m_Interval;
     MakeCopy(parent);
+}
+
+void CMotionBlurNode::SetCopyAlpha(float alpha)
+{
+    if (!(alpha >= 0.0f && alpha <= 1.0f))
+    {
+        VeskLog(LOG_General, "CMotionBlurNode '%s': copy alpha %g is outside 0..1 and is clamped", GetName().c_str(),
+                double(alpha));
+        alpha = alpha > 1.0f ? 1.0f : 0.0f; // NaN lands on 0
+    }
+    m_CopyAlpha = alpha;
 }
 
 void CMotionBlurNode::MakeCopy(CNode* parent)

@@ -15,6 +15,16 @@ public:
     void OnInitialize() override;
     void OnTick(float dt) override;
 
+    // How the copies look (not reflected; the game sets them for thrown food). The colour is given to
+    // drawable copies; the alpha (0..1, out-of-range values are clamped) scales the copy's transparency;
+    // stripped copies leave the parent's children behind.
+    void SetCopyColor(const Color& color) { m_CopyColor = color; }
+    const Color& GetCopyColor() const { return m_CopyColor; }
+    void SetCopyAlpha(float alpha);
+    float GetCopyAlpha() const { return m_CopyAlpha; }
+    void SetStripChildren(bool strip) { m_StripChildren = strip; }
+    bool GetStripChildren() const { return m_StripChildren; }
+
     // --- Reflected ---
     float m_Interval = 0.05f; // seconds between copies
     float m_FadeTime = 0.3f;

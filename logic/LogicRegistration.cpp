@@ -9,5 +9,5 @@ void RegisterLogicClasses()
     if (!GRTTI)
         return;
     RegisterDrawableClasses();
-    CActionNode::GetStaticClass();
+    CActionNode::GetStaticClass()->SetCategory(CName("Logic"));
 }

@@ -171,6 +171,9 @@ void CObject::Release()
 
 void CObject::ReleaseDestroyedObjects()
 {
+    if (s_ObjectsToDestroy.empty())
+        return;
+    ++s_ReleaseCount;
     // By index: objects queued while releasing go in the same pass.
     for (size_t i = 0; i < s_ObjectsToDestroy.size(); ++i)
         s_ObjectsToDestroy[i]->Release();

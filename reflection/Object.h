@@ -137,6 +137,9 @@ public:
     // Releases every queued object in queue order, including objects queued meanwhile. The system
     // calls it once per frame after rendering.
     static void ReleaseDestroyedObjects();
+    // Counts the release passes that freed anything. A walk over object pointers taken before it changed
+    // (a world's message, tick or timer walk) must stop: the objects may be gone.
+    static unsigned GetReleaseCount() { return s_ReleaseCount; }
 
     // Dotted path of property names; an array property takes the next piece as an element index.
     // Imports `value` into the last property and calls OnPropertyPostChange on the object owning it.
@@ -150,6 +153,7 @@ public:
     static unsigned s_MaxIndex;
     static std::vector<unsigned> s_FreeIndices;
     static std::vector<CObject*> s_ObjectsToDestroy;
+    static inline unsigned s_ReleaseCount = 0;
     // Version of the object data being read (the "version" of an XML object document).
     static unsigned short s_CurObjSerializationVer;
 

@@ -14,13 +14,14 @@ void RegisterRenderClasses()
 {
     RegisterSceneClasses();
     CRenderer::s_RenderPassesEnum = CNode::GetRenderPassesEnum();
-    CCamera::GetStaticClass()->SetCategory(CName("Node"));
-    CMaterial::GetStaticClass();
-    CMaterialColor::GetStaticClass();
-    CMaterialTexture::GetStaticClass();
-    CMaterialColoredTexture::GetStaticClass();
-    CMaterialUV::GetStaticClass();
-    CMaterialTransform::GetStaticClass();
+    CCamera::GetStaticClass()->SetCategory(CName("Logic"));
+    // The materials are grouped under no category at all.
+    CClass* materials[] = {
+        CMaterial::GetStaticClass(),   CMaterialColor::GetStaticClass(), CMaterialTexture::GetStaticClass(),
+        CMaterialColoredTexture::GetStaticClass(), CMaterialUV::GetStaticClass(), CMaterialTransform::GetStaticClass(),
+    };
+    for (CClass* cls : materials)
+        cls->SetCategory(CName());
 }
 
 void RegisterRenderPassNames()

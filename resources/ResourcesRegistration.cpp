@@ -7,6 +7,6 @@
 void RegisterResourceClasses()
 {
     RegisterReflectionClasses();
-    CResource::GetStaticClass();
+    CResource::GetStaticClass()->SetCategory(CName("Resource"));
     CTexture::GetStaticClass();
 }

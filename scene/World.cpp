@@ -293,7 +293,7 @@ void CWorld::OnPlay()
         return;
     std::vector<CNode*> nodes;
     CNode::CollectSubtree(m_RootNode, nodes);
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     for (CNode* node : nodes)
     {
         if (node->IsMarkedToDestroy())
@@ -301,11 +301,11 @@ void CWorld::OnPlay()
         if (node->HasFlag(CNode::NF_Template))
             node->Show(false);
         node->OnPlay();
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             return;
         if (!node->m_QuillScript.empty())
             node->ExecuteQuillScript("ON_INIT", nullptr, false);
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             return;
     }
     ShowTemplates(false);
@@ -382,7 +382,7 @@ void CWorld::OnTick(float dt)
 
 void CWorld::TickNodes(float dt)
 {
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     m_Ticking = true;
     for (auto it = m_TickList.begin(); it != m_TickList.end();)
     {
@@ -393,7 +393,7 @@ void CWorld::TickNodes(float dt)
             (node->HasFlag(CNode::NF_Visible) || node->HasFlag(CNode::NF_TicksWhenHidden)))
         {
             node->OnTick(dt);
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 break;
         }
         it = m_TickNext;
@@ -418,7 +418,7 @@ void CWorld::UpdateTransforms()
 
 void CWorld::InitializeNodes()
 {
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     while (!m_PendingInit.empty())
     {
         // The list grows while it is walked: OnInitialize queues the node's children.
@@ -430,7 +430,7 @@ void CWorld::InitializeNodes()
                 CNode* node = m_PendingInit[index];
                 node->m_World = this;
                 node->OnInitialize();
-                if (generation != m_Generation)
+                if (generation != GetGeneration())
                     return;
                 if (node->HasFlag(CNode::NF_WantsPostLoad))
                     m_PostLoad.push_back(node);
@@ -442,7 +442,7 @@ void CWorld::InitializeNodes()
             for (CNode* node : postLoad)
             {
                 node->OnPostLoad();
-                if (generation != m_Generation)
+                if (generation != GetGeneration())
                     return;
                 node->ClearFlag(CNode::NF_WantsPostLoad);
             }
@@ -458,22 +458,22 @@ void CWorld::InitializeNodes()
         {
             OnNodeAddToWorld(node);
             node->OnDataBind();
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 return;
             if (node->IsVisible())
                 node->CreateRenderObjects();
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 return;
         }
         if (IsPlaying() && !GGame->m_Loading)
             for (CNode* node : batch)
             {
                 node->OnPlay();
-                if (generation != m_Generation)
+                if (generation != GetGeneration())
                     return;
                 if (!node->m_QuillScript.empty())
                     node->ExecuteQuillScript("ON_INIT", nullptr, false);
-                if (generation != m_Generation)
+                if (generation != GetGeneration())
                     return;
             }
     }
@@ -647,7 +647,7 @@ void CWorld::DeleteRemovedTimers()
 void CWorld::FireTimers()
 {
     const float now = GameTime();
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     m_FiringTimers = true;
     for (auto it = m_Timers.begin(); it != m_Timers.end(); ++it)
     {
@@ -656,7 +656,7 @@ void CWorld::FireTimers()
         if (!node || timer->m_FireTime > now)
             continue;
         node->OnTimer(timer->m_Id);
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             break;
         // Removed by the node itself meanwhile.
         if (timer->m_Node != node)
@@ -714,7 +714,7 @@ bool CWorld::OnInputEvent(int device, InputAction::EInputAction action, const Ve
                               (value - GInput->m_PressPos).Length() < 15.0f;
     // Positions per viewport, computed once.
     std::vector<std::pair<const CRenderPass*, Vector3>> converted;
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     bool handled = false;
     bool clicked = false;
     for (auto it = m_InputList.begin(); it != m_InputList.end() && !handled;)
@@ -735,7 +735,7 @@ bool CWorld::OnInputEvent(int device, InputAction::EInputAction action, const Ve
         }
         if (pointerButton && node->OnInputHitTest(position))
         {
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 break;
             if (action == IA_Press)
             {
@@ -750,18 +750,18 @@ bool CWorld::OnInputEvent(int device, InputAction::EInputAction action, const Ve
                 Vector3 payload = position;
                 clicked = node->EmitEvent(CNode::NE_Click, &payload);
             }
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 break;
         }
         if (node->OnInputEvent(device, action, position, data))
         {
-            if (generation != m_Generation)
+            if (generation != GetGeneration())
                 break;
             if (GInput)
                 GInput->m_FocusComponent = node;
             handled = true;
         }
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             break;
     }
     if (GInput)
@@ -785,12 +785,12 @@ void CWorld::PropagateGlobalMessage(const std::string& message, unsigned int val
     // A snapshot: handlers may add, move or destroy nodes.
     std::vector<CNode*> nodes;
     CNode::CollectSubtree(m_RootNode, nodes);
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     for (CNode* node : nodes)
     {
         if (!node->IsMarkedToDestroy())
             node->OnGlobalMessage(message, value);
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             return;
     }
 }
@@ -801,11 +801,11 @@ void CWorld::OnResourceHasChanged(CResource* resource)
         return;
     std::vector<CNode*> nodes;
     CNode::CollectSubtree(m_RootNode, nodes);
-    const unsigned generation = m_Generation;
+    const unsigned generation = GetGeneration();
     for (CNode* node : nodes)
     {
         node->OnResourceHasChanged(resource);
-        if (generation != m_Generation)
+        if (generation != GetGeneration())
             return;
     }
 }

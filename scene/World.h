@@ -218,9 +218,12 @@ public:
     bool GetReleaseResourcesOnLoad() const { return m_ReleaseResourcesOnLoad; }
     void SetReleaseResourcesOnLoad(bool on) { m_ReleaseResourcesOnLoad = on; }
     bool IsSortNeeded() const { return m_SortNeeded; }
-    // Changes whenever queued objects are released or the lists emptied; a walk over node pointers
-    // taken before must stop when it changes.
-    unsigned GetGeneration() const { return m_Generation; }
+    // Changes whenever queued objects are released (through the world or directly through CObject) or
+    // the lists emptied; a walk over node pointers taken before must stop when it changes.
+    unsigned GetGeneration() const { return m_Generation + CObject::GetReleaseCount(); }
+    // The one safe way to free destroyed objects while the world may be walking its nodes (a message
+    // handler restarting a level, say): every walk started before stops instead of touching freed nodes.
+    void ReleaseDestroyedObjects();
     void SetSortNeeded() { m_SortNeeded = true; }
     const std::list<CNode*>& GetInputableList() const { return m_InputList; }
     const std::list<CNode*>& GetTickableList() const { return m_TickList; }
@@ -267,8 +270,6 @@ private:
     void CreateDefaultCamera();
     void PlaceDefaultCamera();
     void DeleteNodesWithFlag(unsigned flag);
-    // Releases queued objects; every walk over node pointers started before must stop.
-    void ReleaseDestroyedObjects();
     void DeleteTimerRecordsOf(CNode* node);
     void FireTimers();
     void TickNodes(float dt);

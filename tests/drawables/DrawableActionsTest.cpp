@@ -136,4 +136,36 @@ TEST_F(DrawableActionsTest, MotionBlurCopiesNeverTickAndFadeAway)
     GWorld->GetRootNode()->GetChildrenByName(CName("Ball"), copies, false);
     EXPECT_EQ(copies, std::vector<CNode*>({sprite})) << "every copy is gone after its fade time";
 }
+TEST_F(DrawableActionsTest, MotionBlurCopiesTakeTheLookTheGameSets)
+{
+    // As for thrown food: a dark additive trail at full strength, children kept.
+    CSpriteNode* sprite = MakeSprite("Berry", "", TestPass::Back2D, Vector3(0, 0, 0));
+    sprite->AddChild(MakeSprite("Shine", "", TestPass::Back2D, Vector3(0, 0, 0)));
+    auto* blur = CObject::CreateObject<CMotionBlurNode>();
+    blur->m_Interval = 0.025f;
+    blur->m_FadeTime = 0.25f;
+    blur->SetCopyAlpha(1.0f);
+    blur->SetCopyColor(Color(0.1176f, 0.1176f, 0.1176f, 1.0f));
+    blur->SetStripChildren(false);
+    sprite->AddChild(blur);
+    Add(sprite);
+
+    Tick(0.02f);
+    std::vector<CNode*> copies;
+    GWorld->GetRootNode()->GetChildrenByName(CName("Berry"), copies, false);
+    ASSERT_EQ(copies.size(), 2u);
+    CSpriteNode* copy = Cast<CSpriteNode>(copies[1] == sprite ? copies[0] : copies[1]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->GetTransparency(), 1.0f);
+    EXPECT_FLOAT_EQ(copy->m_Color.r, 0.1176f);
+    EXPECT_NE(copy->FindChildByName("Shine"), nullptr) << "children stay when not stripped";
+
+    // Out-of-range alphas are clamped, not passed on as transparencies above 1 or below 0.
+    const float alphas[][2] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}};
+    for (const auto& alpha : alphas)
+    {
+        blur->SetCopyAlpha(alpha[0]);
+        EXPECT_FLOAT_EQ(blur->GetCopyAlpha(), alpha[1]) << alpha[0];
+    }
+}
 } // namespace

@@ -284,6 +284,8 @@ void CProbeNode::OnTick(float)
 void CProbeNode::OnTimer(unsigned short id)
 {
     m_Timers.push_back(id);
+    if (m_OnTimer)
+        m_OnTimer(this);
 }
 
 void CProbeNode::OnGlobalMessage(const std::string& message, unsigned int value)

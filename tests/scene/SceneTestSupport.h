@@ -185,6 +185,7 @@ public:
     // Called from OnTick / OnGlobalMessage when set.
     void (*m_OnTick)(CProbeNode* self) = nullptr;
     void (*m_OnMessage)(CProbeNode* self, const std::string& message) = nullptr;
+    void (*m_OnTimer)(CProbeNode* self) = nullptr;
 };
 
 // Derived, to tell exact-class from derived-class lookups apart.

@@ -128,6 +128,98 @@ TEST_F(WorldTest, GlobalMessagesArriveOnTheNextTickInTreeOrder)
     CGame::Event_OnGlobalMessage.Disconnect(&listener, &SGameListener::OnMessage);
 }
 
+// The level-restart pattern: a handler inside one of the world's walks destroys the level and frees it
+// at once, then builds a new one. The walk must not touch the nodes it had listed (AddressSanitizer
+// reports it if it does), whichever way the objects are freed, and the new level lives on.
+namespace
+{
+void (*s_ReleaseForRestart)() = nullptr;
+int s_Restarts = 0;
+
+void RestartLevel(CProbeNode*)
+{
+    ++s_Restarts;
+    GWorld->GetRootNode()->FindChildByName("Level")->Destroy();
+    s_ReleaseForRestart();
+    CNode* level = CObject::CreateObject<CNode>();
+    level->m_Name = "Level";
+    auto* fresh = CObject::CreateObject<CProbeNode>();
+    fresh->m_Name = "Fresh";
+    fresh->SetTickable(true);
+    level->AddChild(fresh);
+    GWorld->AddNodeToRoot(level);
+}
+} // namespace
+
+TEST_F(WorldTest, LevelRestartedFromInsideAWalkStopsTheWalk)
+{
+    enum class EWalk
+    {
+        Message,
+        Tick,
+        Timer,
+    };
+    struct Case
+    {
+        const char* what;
+        EWalk walk;
+        void (*release)();
+    };
+    const Case cases[] = {
+        {"message walk, world release", EWalk::Message, [] { GWorld->ReleaseDestroyedObjects(); }},
+        {"message walk, direct release", EWalk::Message, [] { CObject::ReleaseDestroyedObjects(); }},
+        {"tick walk, world release", EWalk::Tick, [] { GWorld->ReleaseDestroyedObjects(); }},
+        {"tick walk, direct release", EWalk::Tick, [] { CObject::ReleaseDestroyedObjects(); }},
+        {"timer walk, world release", EWalk::Timer, [] { GWorld->ReleaseDestroyedObjects(); }},
+        {"timer walk, direct release", EWalk::Timer, [] { CObject::ReleaseDestroyedObjects(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        s_ReleaseForRestart = c.release;
+        s_Restarts = 0;
+        CNode* level = Make<CNode>("Level");
+        CProbeNode* restarter = Probe("Restarter", level);
+        restarter->SetTickPriority(1);
+        for (int i = 0; i < 30; ++i)
+        {
+            CProbeNode* crumb = Probe("Crumb" + std::to_string(i), level);
+            crumb->SetTickable(true);
+        }
+        World()->AddNodeToRoot(level);
+        Tick();
+
+        switch (c.walk)
+        {
+        case EWalk::Message:
+            restarter->m_OnMessage = [](CProbeNode* self, const std::string& message) {
+                if (message == "Restart")
+                    RestartLevel(self);
+            };
+            m_Game->SendGlobalMessage("Restart", 0);
+            break;
+        case EWalk::Tick:
+            restarter->SetTickable(true);
+            restarter->m_OnTick = &RestartLevel;
+            break;
+        case EWalk::Timer:
+            restarter->m_OnTimer = &RestartLevel;
+            restarter->AddTimer(1, 0.0f, -1.0f);
+            for (CNode* crumb = restarter->GetNextSibling(); crumb; crumb = crumb->GetNextSibling())
+                crumb->AddTimer(2, 0.0f, -1.0f);
+            break;
+        }
+        Tick();
+        EXPECT_EQ(s_Restarts, 1);
+        Ticks(2);
+        CNode* fresh = Root()->FindChildByName("Level")->FindChildByName("Fresh");
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_GT(static_cast<CProbeNode*>(fresh)->m_Ticks, 0) << "the new level ticks";
+        Root()->FindChildByName("Level")->Destroy();
+        Tick();
+    }
+}
+
 TEST_F(WorldTest, ClearLeavesOnlyTheDefaultCamera)
 {
     CProbeNode* node = Probe("Node");

@@ -4,6 +4,7 @@
 #include "app/EngineClient.h"
 #include "app/System.h"
 #include "app/Configuration.h"
+#include "app/GameDescription.h"
 #include "core/Check.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
@@ -16,6 +17,7 @@
 #include "scene/GameWithInput.h"
 #include "scene/World.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,27 +37,48 @@ EngineCoreOptions EntryServices()
 
 void* HostGLLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
 
-// The first scene: the caller's, a developer's choice from SKEINLY_SCENE, or the splash.
-std::string FirstSceneName(const ApplicationOptions& options)
+// The first scene: the caller's (a developer's --scene) or the game's.
+std::string FirstSceneName(const ApplicationOptions& options, const GameDescription& game)
 {
-    if (!options.firstScene.empty())
-        return options.firstScene;
-    const char* scene = std::getenv("SKEINLY_SCENE");
-    return scene && *scene ? scene : "splash_zeq";
+    return options.firstScene.empty() ? game.firstScene : options.firstScene;
 }
 
-// The game's configuration hook: name and version for the title.
-void ConfigureGame()
+// Name and version for the title, then the game's own settings.
+void ConfigureGame(const GameDescription& game)
 {
     if (!GConfig)
         GConfig = new CConfiguration;
-    GConfig->m_GameName = "Skeinly";
-    GConfig->m_GameVersion = "1.0.0";
+    GConfig->m_GameName = game.name;
+    GConfig->m_GameVersion = game.version;
+    if (game.configure)
+        game.configure(*GConfig);
+}
+
+// Scene names become file names below the data folder: nothing that could climb out of it.
+bool IsSafeSceneName(const std::string& name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+bool ParseFrameCount(const std::string& text, unsigned& frames)
+{
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || value <= 0 || value > 100000)
+        return false;
+    frames = unsigned(value);
+    return true;
 }
 
 // The window's initialisation once the system exists: device facts, the standard passes, the
 // full-screen pass, the game and its first scene.
-void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options)
+void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options,
+                 const GameDescription& game)
 {
     if (!options.dataDirectory.empty())
     {
@@ -72,21 +95,26 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
     client.CreateFullScreenPass(window.GetScreenWidth(), window.GetScreenHeight());
     window.Initialize(); // now the viewports exist: aim them at the client area
     if (!GGame)
-        new CGameWithInput;
+    {
+        if (game.createGame)
+            game.createGame(); // publishes GGame and GWorld
+        else
+            new CGameWithInput;
+    }
     GWorld->CacheTemplates();
     GWorld->m_ViewPosition = Vector3(0.0f, 0.0f, 15.0f);
     GWorld->RemoveViewFilter(4);
-    GWorld->Load(FirstSceneName(options));
+    GWorld->Load(FirstSceneName(options, game));
     GSystem->StartGame();
     client.ConnectEvents();
 }
 
-void RunWindow(IHost& host, const ApplicationOptions& options)
+void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescription& game)
 {
     CAppWindow window(host);
     GAppWindow = &window;
     window.ComputeWindowSize();
-    ConfigureGame();
+    ConfigureGame(game);
     GConfig->m_IsDesktop = true;
     GConfig->m_GameVersion += options.titleSuffix;
     if (options.forceWindowed)
@@ -94,11 +122,11 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
     if (!window.CreateAppWindow())
         return;
 
-    auto system = std::make_unique<CSystem>(&HostGLLookup, &host); // every service, in its G-pointer
+    auto system = std::make_unique<CSystem>(&HostGLLookup, &host, &game); // every service, in its G-pointer
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());
     window.SetViewportListener(client.get());
-    StartEngine(window, *client, options);
+    StartEngine(window, *client, options, game);
     if (options.quitAfterFrames)
         client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
 
@@ -124,15 +152,103 @@ void RunWindow(IHost& host, const ApplicationOptions& options)
 }
 }
 
-int RunApplication(const ApplicationOptions& options)
+bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOptions& options, std::string& error)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i] ? argv[i] : "";
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0)
+        {
+            size_t equals = arg.find('=');
+            if (equals != std::string::npos)
+            {
+                value = arg.substr(equals + 1);
+                arg.resize(equals);
+                inlineValue = true;
+            }
+        }
+        // The value of an option that needs one: after "=" or as the next argument.
+        auto takeValue = [&]() -> bool {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= argc || !argv[i + 1])
+                return false;
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--scene")
+        {
+            if (!takeValue() || !IsSafeSceneName(value))
+            {
+                error = "--scene takes a scene name of letters, digits, '_' and '-'";
+                return false;
+            }
+            options.firstScene = value;
+        }
+        else if (arg == "--headless")
+        {
+            EHostKind kind = ChooseHostKind(inlineValue ? value.c_str() : "1");
+            options.forceHeadless = kind != EHostKind::Window;
+            options.headlessPixels = kind == EHostKind::HeadlessOffscreen;
+        }
+        else if (arg == "--windowed" && !inlineValue)
+            options.forceWindowed = true;
+        else if (arg == "--data")
+        {
+            if (!takeValue() || value.empty())
+            {
+                error = "--data takes a folder";
+                return false;
+            }
+            options.dataDirectory = value;
+        }
+        else if (arg == "--frames")
+        {
+            if (!takeValue() || !ParseFrameCount(value, options.quitAfterFrames))
+            {
+                error = "--frames takes a number from 1 to 100000";
+                return false;
+            }
+        }
+        else if (arg == "--screenshot")
+        {
+            if (!takeValue() || value.empty())
+            {
+                error = "--screenshot takes a file name";
+                return false;
+            }
+            options.screenshotPath = value;
+        }
+        else
+        {
+            error = "unknown argument '" + std::string(argv[i] ? argv[i] : "") + "'";
+            return false;
+        }
+    }
+    if (!options.screenshotPath.empty() && !options.quitAfterFrames)
+        options.quitAfterFrames = 30;
+    return true;
+}
+
+const char* ApplicationUsage()
+{
+    return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--data FOLDER]\n"
+           "               [--frames N] [--screenshot FILE.png]\n";
+}
+
+int RunApplication(const ApplicationOptions& options, const GameDescription* gameDescription)
+{
+    const GameDescription defaults;
+    const GameDescription& game = gameDescription ? *gameDescription : defaults;
     CEngineCore services(EntryServices());
-    GLog->Log(LOG_General, "Skeinly 1.0.0 started %s", GClock->GetTimeStampStr(false));
+    GLog->Log(LOG_General, "%s %s started %s", game.name.c_str(), game.version.c_str(), GClock->GetTimeStampStr(false));
     std::string documents = GIO->GetDocumentsPath();
     GLog->Log(LOG_General, "User folder: %s", documents.empty() ? "(none)" : documents.c_str());
 
-    // Developer setting: tests and tools run the shell without a window.
-    EHostKind kind = ChooseHostKind(std::getenv("SKEINLY_HEADLESS"));
+    // Developers, tests and tools run the shell without a window.
+    EHostKind kind = EHostKind::Window;
     if (options.forceHeadless)
         kind = options.headlessPixels ? EHostKind::HeadlessOffscreen : EHostKind::Headless;
     // Before the lock: a second start signals the holder as soon as it sees the lock.
@@ -145,7 +261,7 @@ int RunApplication(const ApplicationOptions& options)
         if (instance.Acquire(folder) == CInstanceLock::AlreadyRunning)
         {
             bool told = CInstanceLock::RequestRaise(folder);
-            GLog->Log(LOG_General, "Skeinly is already running%s; this start exits",
+            GLog->Log(LOG_General, "%s is already running%s; this start exits", game.name.c_str(),
                       told ? " (asked it to come to the front)" : "");
             return 0;
         }
@@ -161,12 +277,12 @@ int RunApplication(const ApplicationOptions& options)
             options.pixels = kind == EHostKind::HeadlessOffscreen;
             host = CreateHeadlessHost(options);
         }
-        RunWindow(*host, options);
+        RunWindow(*host, options, game);
     }
     // The system object deleted the configuration and the services it took over.
     delete GConfig;
     GConfig = nullptr;
     instance.Release();
-    GLog->Log(LOG_General, "Skeinly stopped");
+    GLog->Log(LOG_General, "%s stopped", game.name.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppWindow.h"
 #include "app/System.h"
+#include "app/SystemModule.h"
 #include "core/Check.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
@@ -96,8 +97,9 @@ void CEngineClient::SendGlobalMessage(const std::string& message, unsigned value
 
 void CEngineClient::OnActivate(bool active)
 {
-    // Audio pauses and resumes here once it exists; the window already stops ticking while inactive.
+    // The window already stops ticking while inactive; sound pauses and later goes on where it was.
     VeskLog(LOG_General, "Application %s", active ? "active" : "inactive");
+    SystemModule(ESystemSlot::Audio).OnActivate(active);
 }
 
 void CEngineClient::OnDisplayLayout(const DisplayLayout& layout)

@@ -2,6 +2,8 @@
 
 #include "app/AppRegistration.h"
 #include "app/Configuration.h"
+#include "app/GameDescription.h"
+#include "app/SystemModule.h"
 #include "app/SystemServices.h"
 #include "core/Check.h"
 #include "drawables/DrawableServices.h"
@@ -46,7 +48,7 @@ void DeleteService(T*& service)
 }
 }
 
-CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
+CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext, const GameDescription* game)
 {
     m_NamedValues.set_empty_key(std::string());
 
@@ -55,6 +57,10 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
     EngineCoreOptions core;
     core.registerClasses = &RegisterEngineClasses;
     m_Core = std::make_unique<CEngineCore>(core);
+    if (game && game->registerClasses)
+        game->registerClasses();
+    if (game && game->installFilterTables)
+        game->installFilterTables();
     std::srand(unsigned(uint32_t(GClock->GetTicks())));
 
     GFileManager = new CFileManager("data");
@@ -63,13 +69,16 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
         VeskLog(LOG_General, "No data pack: reading loose files from %s", GFileManager->GetDataDirectory().c_str());
 
     GResourceManager = new CResourceManager;
+    SystemModule(ESystemSlot::Fonts).Create();
     new CppActionManager; // publishes GActionManager and takes over node scripts
     InstallPhysicsActions();
     InstallDrawableActionTargets();
     GInput = new CInput;
+    SystemModule(ESystemSlot::Console).Create();
 
     if (!GRenderer)
         new CRenderer(glLookup, glLookupContext); // publishes GRenderer and creates the driver
+    SystemModule(ESystemSlot::Audio).Create();
     if (!GSocialGaming)
         GSocialGaming = new CSocialGamingProvider;
     if (!GAdsController)
@@ -84,6 +93,7 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext)
 CSystem::~CSystem()
 {
     m_ShuttingDown = true;
+    SystemModule(ESystemSlot::Audio).StopAll();
 
     delete GGame; // the world goes with it
     GGame = nullptr;
@@ -91,15 +101,20 @@ CSystem::~CSystem()
 
     DeleteService(GActionManager);
     RemoveDrawableActionTargets();
+    SystemModule(ESystemSlot::Fonts).Destroy();
     DeleteService(Image::s_TexturePack);
     CSprAnimsDef::ReleaseCache();
+    SystemModule(ESystemSlot::Fonts).ReleaseCaches();
 
     DeleteService(GResourceManager);
+    SystemModule(ESystemSlot::Audio).Destroy();
+    SystemModule(ESystemSlot::Effects).ReleaseCaches();
     DeleteService(GSocialGaming);
     DeleteService(GAdsController);
     DeleteService(GRenderer);
     DeleteService(GInput);
     DeleteService(GFileManager);
+    SystemModule(ESystemSlot::Console).Destroy();
 
     InstallResourceServices(nullptr);
     InstallSystemServices(nullptr);
@@ -140,8 +155,12 @@ void CSystem::SetActiveSubsystem(unsigned mask, bool on)
 
 void CSystem::ReleaseDestroyedObjects()
 {
-    // Objects queued by the releases themselves go in the same pass.
-    CObject::ReleaseDestroyedObjects();
+    // Through the world, so that a walk it is in the middle of stops; objects queued by the releases
+    // themselves go in the same pass.
+    if (GWorld)
+        GWorld->ReleaseDestroyedObjects();
+    else
+        CObject::ReleaseDestroyedObjects();
 }
 
 void CSystem::OnTick()
@@ -160,6 +179,8 @@ void CSystem::OnTick()
     GInput->OnTick(step);
     if (GGame)
         GGame->OnTick(step);
+    SystemModule(ESystemSlot::Audio).OnTick(step);
+    SystemModule(ESystemSlot::Console).OnTick(step);
 
     GRenderer->UpdateFade(step);
     if (GWorld)

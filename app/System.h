@@ -10,6 +10,7 @@
 #include <string>
 
 class CEngineCore;
+struct GameDescription;
 class CNode;
 
 // Owns the engine's process-wide services: the constructor creates them in a fixed order and publishes
@@ -27,7 +28,9 @@ public:
     static constexpr float MaxStep = 0.033333335f;
 
     // `glLookup` is the host's GL entry-point query for the renderer's driver (unless a renderer exists).
-    explicit CSystem(GfxProcLookup glLookup = nullptr, void* glLookupContext = nullptr);
+    // `game` (optional, not owned) adds its classes and filter tables after the engine's.
+    explicit CSystem(GfxProcLookup glLookup = nullptr, void* glLookupContext = nullptr,
+                     const GameDescription* game = nullptr);
     ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;

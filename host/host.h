@@ -184,7 +184,7 @@ struct HeadlessHostOptions
 std::unique_ptr<IHost> CreateSDLHost();
 std::unique_ptr<IHeadlessHost> CreateHeadlessHost(const HeadlessHostOptions& options = HeadlessHostOptions());
 
-// Which host to start: the windowed one unless the developer setting SKEINLY_HEADLESS asks otherwise.
+// Which host to start for the value of the developer option --headless (null or unset: the window).
 enum class EHostKind
 {
     Window,

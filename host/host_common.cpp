@@ -17,7 +17,7 @@ EHostKind ChooseHostKind(const char* headlessSetting)
         return EHostKind::HeadlessOffscreen;
     // Whoever sets it at all wants no window; "1" is the documented value.
     if (std::strcmp(headlessSetting, "1") != 0)
-        VeskLog(LOG_General, "SKEINLY_HEADLESS='%s' is not 0, 1 or offscreen: running headless without drawing", headlessSetting);
+        VeskLog(LOG_General, "--headless=%s is not 0, 1 or offscreen: running headless without drawing", headlessSetting);
     return EHostKind::Headless;
 }
 

@@ -38,13 +38,9 @@ protected:
         CChildProcess::Environment env = {
             {"XDG_RUNTIME_DIR", (m_Root / "run").string()},
             {"XDG_DATA_HOME", (m_Root / "data").string()},
-            {"SKEINLY_HEADLESS", std::nullopt},
         };
         if (headless)
-        {
-            env["SKEINLY_HEADLESS"] = "1";
             env["DISPLAY"] = std::nullopt;
-        }
         return env;
     }
 
@@ -104,7 +100,7 @@ TEST_F(ExecutableTest, HeadlessRunsWithoutDisplayOrLockAndQuitsOnSigint)
     ASSERT_EQ(held.Acquire((m_Root / "run").string()), CInstanceLock::Acquired);
 
     CChildProcess run;
-    ASSERT_TRUE(run.Start({SKEINLY_EXECUTABLE}, Environment(true), LogPath("headless.log")));
+    ASSERT_TRUE(run.Start({SKEINLY_EXECUTABLE, "--headless"}, Environment(true), LogPath("headless.log")));
     ASSERT_TRUE(run.WaitForLog("Window shown on the headless host", kStartSeconds)) << run.Log();
     run.Signal(SIGINT);
     std::optional<int> status = run.WaitForExit(kExitSeconds);

@@ -1,5 +1,6 @@
 #include "app/Configuration.h"
 #include "app/System.h"
+#include "app/SystemModule.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformIO.h"
@@ -12,6 +13,7 @@
 #include "logic/ActionManager.h"
 #include "online/AdsController.h"
 #include "online/SocialGamingProvider.h"
+#include "reflection/Class.h"
 #include "reflection/RTTISystem.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
@@ -126,6 +128,108 @@ TEST_F(SystemTest, ServicesExistWhileTheSystemDoesAndAreGoneAfter)
     EXPECT_FALSE(SystemServices().Exists());
     // The log came before the system: the process entry logs its last lines with it.
     EXPECT_NE(GLog, nullptr);
+}
+
+TEST_F(SystemTest, EveryEngineClassIsRegisteredAtStartWithItsEditorCategory)
+{
+    Start(false);
+    // Known by name before any scene is loaded, each in the group editors show it under.
+    const struct
+    {
+        const char* cls;
+        const char* category;
+    } categories[] = {
+        {"CNode", "Node"},
+        {"CResource", "Resource"},
+        {"CMotionResource", "Resource"},
+        {"CTexture", ""},
+        {"CDrawableNode", "Drawable"},
+        {"CMotionBlurNode", "Drawable"},
+        {"CSpriteNode", "Drawable/Sprite"},
+        {"CSpriteDeformerTexture", "Drawable/Sprite"},
+        {"CSpriteDeformerGrid", "Drawable/Sprite"},
+        {"CSpriteDeformerVerts", "Drawable/Sprite"},
+        {"CAnimatedSpriteNode", "Drawable/Sprite"},
+        {"CMotionSpriteNode", "Drawable/Sprite"},
+        {"CEditPointNode", "Editor"},
+        {"CCamera", "Logic"},
+        {"CSubSceneNode", "Logic"},
+        {"CPropertyModifierNode", "Logic"},
+        {"CActionNode", "Logic"},
+        {"CPhysicsWorld", "Physics"},
+        {"CPhysicsWorld2D", "Physics 2D"},
+        {"CPhysicsShape2DCircle", "Physics 2D"},
+        {"CPhysicsJoint2DNode", "Physics 2D"},
+        {"CPhysicsRopeJoint2DNode", "Physics 2D"},
+        {"CWorld", "World"},
+        {"CMaterial", ""},
+        {"CMaterialTransform", ""},
+    };
+    for (const auto& entry : categories)
+    {
+        CClass* cls = GRTTI->FindClassByString(entry.cls);
+        ASSERT_NE(cls, nullptr) << entry.cls;
+        EXPECT_EQ(cls->GetCategory(), CName(entry.category)) << entry.cls;
+    }
+    // Bases that no scene may instantiate.
+    for (const char* name : {"CMaterial", "CDrawableNode", "CPhysicsWorld", "CPhysicsShape2D", "CPhysicsJoint2DNode"})
+        EXPECT_TRUE(GRTTI->FindClassByString(name)->IsAbstract()) << name;
+    for (const char* name : {"CNode", "CSpriteNode", "CMaterialColor", "CPhysicsWorld2D"})
+        EXPECT_FALSE(GRTTI->FindClassByString(name)->IsAbstract()) << name;
+}
+
+// Later subsystems (fonts, console, audio, effect caches) plug into fixed places of the start-up, tick
+// and shutdown; each call sees exactly the services that exist at that place.
+TEST_F(SystemTest, SubsystemSlotsRunInTheirPlaces)
+{
+    struct CRecordingModule : ISystemModule
+    {
+        std::string m_Name;
+        std::vector<std::string>* m_Calls = nullptr;
+        void Note(const char* what)
+        {
+            std::string line = m_Name + "." + what;
+            // What the slot may rely on, and what it may not.
+            line += GResourceManager ? " R" : " -";
+            line += GActionManager ? "A" : "-";
+            line += GInput ? "I" : "-";
+            line += GRenderer ? "G" : "-";
+            line += GGame ? "W" : "-";
+            m_Calls->push_back(line);
+        }
+        void Create() override { Note("Create"); }
+        void OnTick(float) override { Note("OnTick"); }
+        void StopAll() override { Note("StopAll"); }
+        void ReleaseCaches() override { Note("ReleaseCaches"); }
+        void Destroy() override { Note("Destroy"); }
+        void OnActivate(bool active) override { Note(active ? "Resume" : "Pause"); }
+    };
+    std::vector<std::string> calls;
+    CRecordingModule modules[4];
+    const char* names[] = {"Fonts", "Console", "Audio", "Effects"};
+    const ESystemSlot slots[] = {ESystemSlot::Fonts, ESystemSlot::Console, ESystemSlot::Audio, ESystemSlot::Effects};
+    for (int i = 0; i < 4; ++i)
+    {
+        modules[i].m_Name = names[i];
+        modules[i].m_Calls = &calls;
+        InstallSystemModule(slots[i], &modules[i]);
+    }
+
+    Start(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Fonts.Create R----", "Console.Create RAI--", "Audio.Create RAIG-"}));
+    calls.clear();
+    StartGame();
+    m_Now += 0.02;
+    m_System->OnTick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Audio.OnTick RAIGW", "Console.OnTick RAIGW"}));
+    calls.clear();
+    delete m_System;
+    m_System = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"Audio.StopAll RAIGW", "Fonts.Destroy R-IG-", "Fonts.ReleaseCaches R-IG-",
+                                               "Audio.Destroy --IG-", "Effects.ReleaseCaches --IG-",
+                                               "Console.Destroy -----"}));
+    for (ESystemSlot slot : slots)
+        InstallSystemModule(slot, nullptr);
 }
 
 TEST_F(SystemTest, InitializeCreatesTheStandardPassesInPriorityOrder)

@@ -1,5 +1,6 @@
 #include "tools/common/ToolServices.h"
 
+#include "app/GameDescription.h"
 #include "core/DebuggerOutput.h"
 #include "reflection/EngineCore.h"
 #include "tools/common/ToolRegistration.h"
@@ -26,7 +27,11 @@ EngineCoreOptions ToolCoreOptions()
 }
 } // namespace
 
-CToolServices::CToolServices() : m_Core(std::make_unique<CEngineCore>(ToolCoreOptions())) {}
+CToolServices::CToolServices(const GameDescription* game) : m_Core(std::make_unique<CEngineCore>(ToolCoreOptions()))
+{
+    if (game && game->registerClasses)
+        game->registerClasses();
+}
 
 CToolServices::~CToolServices() = default;
 

@@ -8,11 +8,13 @@
 // environment) and destroyed before exit; main thread only. Engine log lines are kept, not printed,
 // so a tool shows them only when they explain a failure.
 class CEngineCore;
+struct GameDescription;
 
 class CToolServices
 {
 public:
-    CToolServices();
+    // With a game (not owned), its classes are registered after the engine's.
+    explicit CToolServices(const GameDescription* game = nullptr);
     CToolServices(const CToolServices&) = delete;
     CToolServices& operator=(const CToolServices&) = delete;
     ~CToolServices();

@@ -1,6 +1,6 @@
 #include "scene/Game.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "reflection/Object.h"
 #include "scene/Input.h"
 #include "scene/Node.h"
@@ -17,8 +17,7 @@ CGame::CGame()
     CNode* root = CObject::CreateObject<CNode>();
     if (!m_World || !root)
     {
-        if (GLog)
-            GLog->Log(LOG_General, "The game cannot create its world (are the scene classes registered?)");
+        VeskLog(LOG_General, "The game cannot create its world (are the scene classes registered?)");
         if (root)
             root->Release();
         if (m_World)

@@ -1,6 +1,6 @@
 #include "scene/Node.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "reflection/Enum.h"
 #include "reflection/RTTISystem.h"
@@ -271,13 +271,8 @@ CNode* CNode::AddChild(CNode* child)
         return child;
     // A node under itself would make every walk of the tree endless.
     for (CNode* ancestor = m_Parent; ancestor; ancestor = ancestor->m_Parent)
-        if (ancestor == child)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "AddChild: '%s' is an ancestor of '%s', not added", child->m_Name.c_str(),
-                          m_Name.c_str());
-            return child;
-        }
+        VESK_CHECK_V(ancestor != child, child, "AddChild: '%s' is an ancestor of '%s', not added",
+                     child->m_Name.c_str(), m_Name.c_str());
     // Linked elsewhere, it is taken out first so neither list breaks.
     if (child->m_Parent || child->m_PrevSibling || child->m_NextSibling)
         child->Unlink();
@@ -660,13 +655,8 @@ CResource* CNode::AddResource(CResource* resource)
 
 CNode::EventSignal* CNode::GetEventListener(unsigned char event)
 {
-    if (event >= NumEvents)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Node '%s': no event %u (events are 0 to %u)", m_Name.c_str(), unsigned(event),
-                      unsigned(NumEvents - 1));
-        return nullptr;
-    }
+    VESK_CHECK_V(event < NumEvents, nullptr, "Node '%s': no event %u (events are 0 to %u)", m_Name.c_str(),
+                 unsigned(event), unsigned(NumEvents - 1));
     if (!m_EventListeners)
     {
         if (event == NE_Press || event == NE_Click)

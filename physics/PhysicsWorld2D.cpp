@@ -1,5 +1,6 @@
 #include "physics/PhysicsWorld2D.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBlob2DNode.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsJoint2DNode.h"
@@ -97,7 +98,7 @@ void CPhysicsWorld2D::Initialize()
         return;
     if (!Physics::IsFinite(m_Gravity))
     {
-        Physics::LogPhysics("CPhysicsWorld2D: gravity is not a number, (0, -9.8) is used");
+        VeskLog(LOG_General, "CPhysicsWorld2D: gravity is not a number, (0, -9.8) is used");
         m_Gravity = Vector2(0.0f, -9.8f);
     }
     m_World = new b2World(Physics::ToB2(m_Gravity));

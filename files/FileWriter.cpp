@@ -41,6 +41,8 @@ unsigned CFileWriter::Serialize(void* data, unsigned size)
 {
     if (!data || size == 0)
         return 0;
+    // Commit closed the file: later bytes would be lost without a word.
+    VESK_ASSERT(!m_Committed, "'%s' written after it was committed", m_Target.c_str());
     unsigned written = 0;
     if (!m_File.Write(data, size, written) || written != size)
     {

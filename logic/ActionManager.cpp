@@ -75,6 +75,8 @@ CppActionManager::CppActionManager()
     m_NodeHandles.set_deleted_key(kDeletedNode);
     m_Handles.set_empty_key(0u);
     m_Handles.set_deleted_key(~0u);
+    // Node scripts and the action services go through GActionManager: one manager at a time.
+    VESK_ASSERT(!GActionManager, "a second action manager is created while one exists");
     GActionManager = this;
     RegisterLogicClasses();
     RegisterEngineActions();
@@ -241,6 +243,8 @@ std::string CppActionManager::Handle(CNode* node)
 
 void CppActionManager::Watch(CNode* node, const SWatch& watch)
 {
+    // Null is the table's empty key; the public entry points filter it out.
+    VESK_ASSERT(node, "a watch without a node");
     m_Watches[node].push_back(watch);
     node->SetFlag(CNode::NF_HasActions);
 }

@@ -247,6 +247,8 @@ void CPhysicsBody2DNode::DestroyBody()
 
 void CPhysicsBody2DNode::AdoptBody(b2Body* body)
 {
+    // Replacing a body would leave the old one in the world, still pointing at this node.
+    VESK_ASSERT(!m_Body || m_Body == body, "body '%s' adopts a second Box2D body", GetName().c_str());
     m_Body = body;
     if (body)
         body->GetUserData().pointer = reinterpret_cast<uintptr_t>(static_cast<CObject*>(this));

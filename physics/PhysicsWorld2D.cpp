@@ -288,6 +288,8 @@ void CPhysicsWorld2D::DestroyBody(b2Body* body)
 {
     if (!m_World || !body)
         return;
+    // Another world's body would be unlinked from the wrong lists.
+    VESK_ASSERT(body->GetWorld() == m_World, "a body of another Box2D world is destroyed here");
     if (!m_World->IsLocked())
     {
         m_World->DestroyBody(body);
@@ -315,6 +317,8 @@ void CPhysicsWorld2D::DestroyJoint(b2Joint* joint)
 
 void CPhysicsWorld2D::FlushDeferred()
 {
+    // What was deferred waited for the step to end; destroying it now is what Box2D forbids.
+    VESK_ASSERT(m_World && !m_World->IsLocked(), "deferred bodies and joints are flushed during the physics step");
     // Joints first: destroying a body takes its joints with it.
     std::vector<b2Joint*> joints;
     joints.swap(m_DeferredJoints);

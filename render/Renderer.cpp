@@ -48,6 +48,8 @@ void CRenderPass::Remove(RenderObject* object) { Erase(m_Objects, object); }
 
 CRenderer::CRenderer(GfxProcLookup lookup, void* lookupContext)
 {
+    // The driver, the pass masks and the render services are single: a second renderer takes them over.
+    VESK_ASSERT(!GRenderer, "a second renderer is created while one exists");
     m_Viewports.push_back(new CViewport);
     GRenderer = this;
     if (!GfxDriver)
@@ -255,6 +257,9 @@ RenderObject* CRenderer::CreateRenderObject(unsigned short passes, bool immediat
     {
         object = m_FreeRenderObjects.back();
         m_FreeRenderObjects.pop_back();
+        // Only released objects go to the free list; anything else there is still in use somewhere.
+        VESK_ASSERT(object->m_Flags & RenderObject::RF_Released, "render object %u is reused while in use",
+                    unsigned(object->m_Index));
         index = object->m_Index;
     }
     else

@@ -13,6 +13,8 @@ Gallant::Signal2<const std::string&, unsigned int> CGame::Event_OnGlobalMessage;
 
 CGame::CGame()
 {
+    // GGame, GWorld and the scene cache are single: a second game would take them from the first.
+    VESK_ASSERT(!GGame, "a second game is created while one exists");
     m_World = CObject::CreateObject<CWorld>();
     CNode* root = CObject::CreateObject<CNode>();
     if (!m_World || !root)

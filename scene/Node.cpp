@@ -249,6 +249,11 @@ void CNode::Unlink()
 {
     if (m_Parent)
     {
+        // AddChild and Unlink are the only ones that link; a child sits at an end of its parent's list
+        // exactly when it has no sibling on that side.
+        VESK_ASSERT(m_Parent->m_NumChildren > 0 && (m_PrevSibling || m_Parent->m_Children == this) &&
+                        (m_NextSibling || m_Parent->m_LastChild == this),
+                    "node '%s': its parent's child list does not hold it", m_Name.c_str());
         if (m_Parent->m_Children == this)
             m_Parent->m_Children = m_NextSibling;
         if (m_Parent->m_LastChild == this)

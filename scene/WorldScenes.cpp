@@ -409,6 +409,9 @@ CNode* CWorld::CreateTemplateInstance(NodeTemplate* entry, bool attach)
     CObject* object =
         ObjectFromBinary(entry->m_Data.data(), unsigned(entry->m_Data.size()), CNode::GetStaticClass(), &mapper);
     mapper.Resolve();
+    // Instances made while this one was read are done by now.
+    VESK_ASSERT(!m_Instantiating.empty() && m_Instantiating.back() == entry,
+                "template '%s': instances finish out of order", entry->m_Name.c_str());
     m_Instantiating.pop_back();
     CNode* node = Cast<CNode>(object);
     if (!node)

@@ -6,7 +6,8 @@
 
 // The three tiers of failure, in one place:
 // - VESK_ASSERT (ErrorSystem.h): a programmer's mistake, an invariant that must hold. Reported with file
-//   and line through GError; stops in the debugger while IErrorSystem::s_BreakOnAssert is set.
+//   and line through GError (the same line goes straight to the log when there is none); with GError it
+//   stops in the debugger while IErrorSystem::s_BreakOnAssert is set.
 // - VESK_CHECK / VESK_CHECK_V: bad data or a refused outside call. Logs the message on the general
 //   channel and returns (the given value), so the caller gets something usable and the program goes on.
 // - Fatal: only where nothing can go on; that is the caller's decision, not a macro's.

@@ -27,10 +27,14 @@ protected:
 
 extern IErrorSystem* GError;
 
+// A failed VESK_ASSERT: through GError when it exists, else the same "ASSERT:" line straight to the log,
+// so a broken invariant is never silent (only GError stops in the debugger).
+void VeskAssertFailed(const char* file, unsigned line, const char* format, ...) VESK_PRINTF(3, 4);
+
 // Programmer mistakes only; bad data gets a log line and a safe fallback instead.
 #define VESK_ASSERT(condition, ...)                                    \
     do                                                                 \
     {                                                                  \
-        if (!(condition) && GError)                                    \
-            GError->Assert(__FILE__, __LINE__, __VA_ARGS__);           \
+        if (!(condition))                                              \
+            VeskAssertFailed(__FILE__, __LINE__, __VA_ARGS__);         \
     } while (0)

@@ -1,5 +1,6 @@
 #include "core/OutputDevice.h"
 
+#include "core/ErrorSystem.h"
 #include "core/Log.h"
 
 #include <cstdio>
@@ -56,6 +57,8 @@ void IOutputDevice::AddOutput(IOutputDevice* device)
 {
     if (!device || device == this)
         return;
+    // A device chained twice closes the chain into a loop, and a write would never end.
+    VESK_ASSERT(!FindOutput(device), "AddOutput: the device is already in this chain");
     device->m_Next = m_Next;
     m_Next = device;
 }

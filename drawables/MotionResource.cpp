@@ -1,6 +1,6 @@
 #include "drawables/MotionResource.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/File.h"
 #include "render/RenderTables.h"
 
@@ -101,8 +101,7 @@ bool CMotionResource::OnSerialize(IFile& file)
 
 bool CMotionResource::Fail(const char* reason)
 {
-    if (GLog)
-        GLog->Log(LOG_General, "Motion sprite '%s' is damaged: %s", m_LoadKey.c_str(), reason);
+    VeskLog(LOG_General, "Motion sprite '%s' is damaged: %s", m_LoadKey.c_str(), reason);
     Clear();
     return false;
 }

@@ -1,6 +1,6 @@
 #include "drawables/MotionSpriteNode.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/RandomGenerator.h"
 #include "reflection/Enum.h"
 #include "reflection/PropertyBuilder.h"
@@ -54,8 +54,8 @@ void CMotionSpriteNode::RequestResource()
         return;
     const std::string path = std::string("$data/definitions/") + m_MotionSprite.c_str() + ".mspr";
     m_Resource = GResourceManager->GetResource<CMotionResource>(path);
-    if (!m_Resource && GLog)
-        GLog->Log(LOG_General, "Motion sprite '%s' cannot be loaded (node '%s')", path.c_str(), m_Name.c_str());
+    if (!m_Resource)
+        VeskLog(LOG_General, "Motion sprite '%s' cannot be loaded (node '%s')", path.c_str(), m_Name.c_str());
 }
 
 void CMotionSpriteNode::SetMotionSprite(const std::string& name)

@@ -1,6 +1,6 @@
 #include "drawables/SprAnimsDef.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/File.h"
 #include "files/FileManager.h"
@@ -77,9 +77,9 @@ std::vector<std::string> CSprAnimsDef::ExpandPattern(const std::string& pattern,
 {
     std::vector<std::string> names;
     const bool formatted = IsFramePattern(pattern);
-    if (!formatted && pattern.find('%') != std::string::npos && GLog)
-        GLog->Log(LOG_General, "Sprite animation '%s': image pattern '%s' is not one number conversion, used as it is",
-                  source, pattern.c_str());
+    if (!formatted && pattern.find('%') != std::string::npos)
+        VeskLog(LOG_General, "Sprite animation '%s': image pattern '%s' is not one number conversion, used as it is",
+                source, pattern.c_str());
     names.reserve(frames);
     for (unsigned frame = 1; frame <= frames; ++frame)
     {
@@ -112,9 +112,8 @@ bool CSprAnimsDef::Parse(char* text, const char* source)
         int frames = std::atoi(Attribute(element, "frames"));
         if (frames < 0 || frames > int(kMaxFrames))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Sprite animation '%s.%s': %d frames, kept within 0..%u", source,
-                          animation->m_Name.c_str(), frames, kMaxFrames);
+            VeskLog(LOG_General, "Sprite animation '%s.%s': %d frames, kept within 0..%u", source,
+                    animation->m_Name.c_str(), frames, kMaxFrames);
             frames = std::clamp(frames, 0, int(kMaxFrames));
         }
         const std::string images = Attribute(element, "images");
@@ -146,20 +145,11 @@ CSprAnimation* CSprAnimsDef::Get(const CName& definition, const CName& animation
     {
         std::string path = GFileManager ? GFileManager->GetDataFilePath("definitions/%s.aspr", key.c_str()) : "";
         std::unique_ptr<IFile> file(path.empty() ? nullptr : GFileManager->CreateFileReader(path));
-        if (!file)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Sprite animation definition 'definitions/%s.aspr' cannot be opened", key.c_str());
-            return nullptr;
-        }
+        VESK_CHECK_V(file, nullptr, "Sprite animation definition 'definitions/%s.aspr' cannot be opened", key.c_str());
         const unsigned size = file->GetSize();
         std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(size) + 1]);
-        if (!text || (size && file->Serialize(text.get(), size) != size))
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Sprite animation definition 'definitions/%s.aspr' cannot be read", key.c_str());
-            return nullptr;
-        }
+        VESK_CHECK_V(text && (size == 0 || file->Serialize(text.get(), size) == size), nullptr,
+                     "Sprite animation definition 'definitions/%s.aspr' cannot be read", key.c_str());
         text[size] = 0;
         auto parsed = std::make_unique<CSprAnimsDef>();
         if (!parsed->Parse(text.get(), path.c_str()))

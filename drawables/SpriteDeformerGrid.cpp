@@ -1,6 +1,6 @@
 #include "drawables/SpriteDeformerGrid.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "drawables/SpriteNode.h"
 #include "reflection/PropertyBuilder.h"
 #include "render/RenderObject.h"
@@ -70,9 +70,8 @@ void CSpriteDeformerGrid::CreateRenderObjects()
     unsigned rows = m_Rows ? m_Rows : 1;
     if (cols * rows > MaxCells)
     {
-        if (GLog)
-            GLog->Log(LOG_General, "Sprite grid '%s': %ux%u cells are too many, cut to fit %u", m_Name.c_str(), cols,
-                      rows, MaxCells);
+        VeskLog(LOG_General, "Sprite grid '%s': %ux%u cells are too many, cut to fit %u", m_Name.c_str(), cols,
+                rows, MaxCells);
         while (cols * rows > MaxCells)
         {
             if (cols >= rows)

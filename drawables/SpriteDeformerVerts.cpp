@@ -1,6 +1,6 @@
 #include "drawables/SpriteDeformerVerts.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "reflection/PropertyBuilder.h"
 #include "render/RenderObject.h"
 #include "render/RenderTables.h"
@@ -31,13 +31,9 @@ void CSpriteDeformerVerts::CreateRenderObjects()
         return;
     RenderObject* object = parent->GetRenderObjects().front();
     // The renderer reads as many corners as the object draws.
-    if (m_Verts.size() < object->m_Count)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Sprite verts '%s': %u corners given, %u needed; the sprite keeps its own",
-                      m_Name.c_str(), unsigned(m_Verts.size()), unsigned(object->m_Count));
-        return;
-    }
+    VESK_CHECK(m_Verts.size() >= object->m_Count,
+               "Sprite verts '%s': %u corners given, %u needed; the sprite keeps its own", m_Name.c_str(),
+               unsigned(m_Verts.size()), unsigned(object->m_Count));
     object->m_Vertices = m_Verts.data();
 }
 

@@ -1,6 +1,6 @@
 #include "drawables/SpriteNode.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "drawables/DrawableServices.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteDeformerTexture.h"
@@ -123,12 +123,7 @@ void CSpriteNode::CreateRenderObjects()
     if (!IsAttached() || HasFlag(SNF_DeformedByGrid))
         return;
     CTransform* transform = GetNearestTransform();
-    if (!transform)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Null Sprite Transform: %s", m_Name.c_str());
-        return;
-    }
+    VESK_CHECK(transform, "Null Sprite Transform: %s", m_Name.c_str());
     const bool ortho = IsOrtho();
     if (m_Texture.empty() && m_TextureCounted)
         ReleaseTexture(); // the name was cleared

@@ -1,6 +1,6 @@
 #include "files/File.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 
 int IFile::s_OpenedFiles = 0;
 
@@ -45,8 +45,7 @@ IFile& operator<<(IFile& file, std::string& v)
         size_t length = v.size();
         if (length > 0xFFFF)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Stream '%s': text of %zu bytes cut to 65535", file.GetPath().c_str(), length);
+            VeskLog(LOG_General, "Stream '%s': text of %zu bytes cut to 65535", file.GetPath().c_str(), length);
             length = 0xFFFF;
         }
         unsigned short stored = (unsigned short)length;

@@ -2,7 +2,7 @@
 
 #include "platform/PlatformFile.h"
 #include "platform/PlatformIO.h"
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/FilePackLinked.h"
 #include "files/FileReader.h"
@@ -88,12 +88,7 @@ bool DeleteTree(const std::string& directory)
     {
         std::string path = Join(directory, entry.m_Name);
         bool removed = entry.m_IsDirectory && !entry.m_IsLink ? DeleteTree(path) : PlatformIO().DeleteFileA(path.c_str());
-        if (!removed)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Cannot delete '%s'", path.c_str());
-            return false;
-        }
+        VESK_CHECK_V(removed, false, "Cannot delete '%s'", path.c_str());
     }
     return PlatformIO().RemoveDirectoryA(directory.c_str());
 }
@@ -104,21 +99,13 @@ bool FormatRelative(const char* what, std::string& out, const char* format, va_l
         return false;
     char buffer[CFileManager::MaxFormattedPath + 1];
     int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    if (length < 0 || unsigned(length) > CFileManager::MaxFormattedPath)
-    {
-        // Cutting the text would silently name another file.
-        if (GLog)
-            GLog->Log(LOG_General, "%s file path longer than %u characters refused: '%.64s...'", what,
-                      CFileManager::MaxFormattedPath, length < 0 ? "" : buffer);
-        return false;
-    }
+    // Cutting the text would silently name another file.
+    VESK_CHECK_V(length >= 0 && unsigned(length) <= CFileManager::MaxFormattedPath, false,
+                 "%s file path longer than %u characters refused: '%.64s...'", what, CFileManager::MaxFormattedPath,
+                 length < 0 ? "" : buffer);
     out.assign(buffer, size_t(length));
-    if (!CFileManager::IsSafeRelativePath(out))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "%s file path '%s' leaves its directory, refused", what, out.c_str());
-        return false;
-    }
+    VESK_CHECK_V(CFileManager::IsSafeRelativePath(out), false, "%s file path '%s' leaves its directory, refused", what,
+                 out.c_str());
     return true;
 }
 }
@@ -189,13 +176,9 @@ std::string CFileManager::GetDocumentsFilePath(const char* format, ...)
     va_end(args);
     if (!ok)
         return std::string();
-    if (m_DocumentsDirectory.empty())
-    {
-        // Without a user folder a relative name would land in the working directory.
-        if (GLog)
-            GLog->Log(LOG_General, "No documents directory: '%s' cannot be placed", relative.c_str());
-        return std::string();
-    }
+    // Without a user folder a relative name would land in the working directory.
+    VESK_CHECK_V(!m_DocumentsDirectory.empty(), std::string(), "No documents directory: '%s' cannot be placed",
+                 relative.c_str());
     return m_DocumentsDirectory + relative;
 }
 
@@ -204,12 +187,8 @@ std::string CFileManager::ExpandPath(const std::string& path) const
     if (path.compare(0, sizeof(kDataPrefix) - 1, kDataPrefix) != 0)
         return path;
     std::string relative = path.substr(sizeof(kDataPrefix) - 1);
-    if (!IsSafeRelativePath(relative))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Path '%s' leaves the data directory, refused", path.c_str());
-        return std::string();
-    }
+    VESK_CHECK_V(IsSafeRelativePath(relative), std::string(), "Path '%s' leaves the data directory, refused",
+                 path.c_str());
     return m_DataDirectory + relative;
 }
 
@@ -370,12 +349,7 @@ void CFileManager::FindDirectories(const std::string& directory, std::vector<std
 bool CFileManager::DeleteFolder(const std::string& path, bool recursive)
 {
     // An empty path would mean the working directory.
-    if (path.empty())
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "DeleteFolder without a path refused");
-        return false;
-    }
+    VESK_CHECK_V(!path.empty(), false, "DeleteFolder without a path refused");
     if (recursive)
         return DeleteTree(path);
     return PlatformIO().RemoveDirectoryA(path.c_str());

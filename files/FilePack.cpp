@@ -1,6 +1,6 @@
 #include "files/FilePack.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/FileManager.h"
 #include "files/FileWriter.h"
@@ -30,9 +30,9 @@ IFilePack::~IFilePack()
 {
     for (IFile* writer : m_OpenWriters)
         writer->SetOwner(nullptr);
-    if (!m_OpenWriters.empty() && GLog)
-        GLog->Log(LOG_General, "Pack '%s' destroyed with %zu writers open: their data are dropped", m_Path.c_str(),
-                  m_OpenWriters.size());
+    if (!m_OpenWriters.empty())
+        VeskLog(LOG_General, "Pack '%s' destroyed with %zu writers open: their data are dropped", m_Path.c_str(),
+                m_OpenWriters.size());
 }
 
 std::string IFilePack::NormalizeName(const std::string& name)
@@ -63,20 +63,11 @@ bool IFilePack::AddEntry(std::unique_ptr<SEntry> entry)
 {
     std::string key = NormalizeName(entry->m_Name);
     // ":" is the tables' empty key, as a name or as a top-level directory.
-    if (key.empty() || key == kEmptyKey || key.rfind(":/", 0) == 0 || key.back() == '/')
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s': entry name '%s' is not usable, skipped", m_Path.c_str(),
-                      entry->m_Name.c_str());
-        return false;
-    }
-    if (m_Index.find(key) != m_Index.end())
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s': entry '%s' appears twice, the first one is kept", m_Path.c_str(),
-                      entry->m_Name.c_str());
-        return false;
-    }
+    bool usable = !key.empty() && key != kEmptyKey && key.rfind(":/", 0) != 0 && key.back() != '/';
+    VESK_CHECK_V(usable, false, "Pack '%s': entry name '%s' is not usable, skipped", m_Path.c_str(),
+                 entry->m_Name.c_str());
+    VESK_CHECK_V(m_Index.find(key) == m_Index.end(), false,
+                 "Pack '%s': entry '%s' appears twice, the first one is kept", m_Path.c_str(), entry->m_Name.c_str());
     SEntry* raw = entry.get();
     m_Entries.push_back(std::move(entry));
     m_Index[key] = raw;
@@ -168,13 +159,13 @@ void IFilePack::PrintDirectory(const DirDesc* dir, bool recursive) const
 {
     if (!dir)
         dir = m_Root;
-    if (!dir || !GLog)
+    if (!dir)
         return;
     if (recursive)
         for (const DirDesc* child = dir->m_FirstDir; child; child = child->m_NextDir)
             PrintDirectory(child, recursive);
     for (const SEntry* file = dir->m_FirstFile; file; file = file->m_NextFile)
-        GLog->Log(LOG_General, "%s", file->m_Name.c_str());
+        VeskLog(LOG_General, "%s", file->m_Name.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -209,13 +200,9 @@ bool IFilePack::PackFile(IFile* source, const std::string& name, bool compress)
     {
         copy.resize(size);
         source->SetPointer(0);
-        if (source->Serialize(copy.data(), size) != size)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s': '%s' could not be read completely, not stored", m_Path.c_str(),
-                          source->GetPath().c_str());
-            return false;
-        }
+        VESK_CHECK_V(source->Serialize(copy.data(), size) == size, false,
+                     "Pack '%s': '%s' could not be read completely, not stored", m_Path.c_str(),
+                     source->GetPath().c_str());
         bytes = copy.data();
     }
     IFile* writer = CreateFileWriter(name);
@@ -245,8 +232,7 @@ bool IFilePack::PackPath(const std::string& sourceDirectory, const std::string& 
         IFile* source = CFileManager::OpenDiskReader(path);
         if (!source)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s': cannot read '%s'", m_Path.c_str(), path.c_str());
+            VeskLog(LOG_General, "Pack '%s': cannot read '%s'", m_Path.c_str(), path.c_str());
             ok = false;
             continue;
         }
@@ -271,9 +257,8 @@ bool IFilePack::Unpack(const std::string& directory, bool bareNames)
         bool usable = !name.empty() && name != "." && name != ".." && !STLString::is_path_separator(name.back());
         if (!usable || !CFileManager::IsSafeRelativePath(name))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s': entry '%s' would be written outside '%s', refused", m_Path.c_str(),
-                          entry->m_Name.c_str(), directory.c_str());
+            VeskLog(LOG_General, "Pack '%s': entry '%s' would be written outside '%s', refused", m_Path.c_str(),
+                    entry->m_Name.c_str(), directory.c_str());
             ok = false;
             continue;
         }
@@ -297,8 +282,7 @@ bool IFilePack::Unpack(const std::string& directory, bool bareNames)
         delete reader;
         if (!written)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s': cannot write '%s'", m_Path.c_str(), target.c_str());
+            VeskLog(LOG_General, "Pack '%s': cannot write '%s'", m_Path.c_str(), target.c_str());
             ok = false;
         }
     }

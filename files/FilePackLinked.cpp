@@ -1,6 +1,6 @@
 #include "files/FilePackLinked.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/BuiltInKeys.h"
 #include "files/FileManager.h"
@@ -106,12 +106,7 @@ bool CFilePackLinked::Open(const std::string& path)
     m_Path = path;
     auto reader = std::make_unique<CMappedFileReader>();
     reader->SetFlags(reader->GetFlags() | IFile::FF_MappedPack);
-    if (!reader->Open(path))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' cannot be opened or mapped", path.c_str());
-        return false;
-    }
+    VESK_CHECK_V(reader->Open(path), false, "Pack '%s' cannot be opened or mapped", path.c_str());
     const auto* data = static_cast<const unsigned char*>(reader->GetData());
     if (!ReadDirectory(data, reader->GetSize()))
     {
@@ -128,20 +123,11 @@ bool CFilePackLinked::ReadDirectory(const unsigned char* data, uint64_t size)
 {
     CCursor cursor(data, size);
     unsigned count = 0;
-    if (!cursor.Read32(count))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' is damaged: %llu bytes, too short for a directory", m_Path.c_str(),
-                      (unsigned long long)size);
-        return false;
-    }
-    if (uint64_t(count) * kMinRecordSize > size - 4)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' is damaged: %u entries cannot fit in %llu bytes", m_Path.c_str(), count,
-                      (unsigned long long)size);
-        return false;
-    }
+    VESK_CHECK_V(cursor.Read32(count), false, "Pack '%s' is damaged: %llu bytes, too short for a directory",
+                 m_Path.c_str(), (unsigned long long)size);
+    VESK_CHECK_V(uint64_t(count) * kMinRecordSize <= size - 4, false,
+                 "Pack '%s' is damaged: %u entries cannot fit in %llu bytes", m_Path.c_str(), count,
+                 (unsigned long long)size);
     std::vector<std::unique_ptr<SLinkedEntry>> entries;
     entries.reserve(count);
     for (unsigned i = 0; i < count; ++i)
@@ -149,14 +135,10 @@ bool CFilePackLinked::ReadDirectory(const unsigned char* data, uint64_t size)
         unsigned length = 0;
         std::string scrambled;
         auto entry = std::make_unique<SLinkedEntry>();
-        if (!cursor.Read16(length) || !cursor.ReadText(length, scrambled) || !cursor.Read32(entry->m_Size) ||
-            !cursor.Read32(entry->m_StoredSize) || !cursor.Read32(entry->m_Offset))
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s' is damaged: directory record %u runs past the end of the file",
-                          m_Path.c_str(), i);
-            return false;
-        }
+        bool complete = cursor.Read16(length) && cursor.ReadText(length, scrambled) && cursor.Read32(entry->m_Size) &&
+                        cursor.Read32(entry->m_StoredSize) && cursor.Read32(entry->m_Offset);
+        VESK_CHECK_V(complete, false, "Pack '%s' is damaged: directory record %u runs past the end of the file",
+                     m_Path.c_str(), i);
         entry->m_Name = STLString::XOR(scrambled, BuiltInKeys::PackKey);
         std::replace(entry->m_Name.begin(), entry->m_Name.end(), '\\', '/');
         entries.push_back(std::move(entry));
@@ -168,19 +150,14 @@ bool CFilePackLinked::ReadDirectory(const unsigned char* data, uint64_t size)
     {
         bool compressed = entry->m_StoredSize != 0;
         uint64_t stored = compressed ? entry->m_StoredSize : entry->m_Size;
-        if (uint64_t(entry->m_Offset) + stored > dataSize)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s' is damaged: entry '%s' (%llu bytes at %u) runs past the end of the file",
-                          m_Path.c_str(), entry->m_Name.c_str(), (unsigned long long)stored, entry->m_Offset);
-            return false;
-        }
+        VESK_CHECK_V(uint64_t(entry->m_Offset) + stored <= dataSize, false,
+                     "Pack '%s' is damaged: entry '%s' (%llu bytes at %u) runs past the end of the file",
+                     m_Path.c_str(), entry->m_Name.c_str(), (unsigned long long)stored, entry->m_Offset);
         if (compressed && (entry->m_StoredSize > unsigned(LZ4_MAX_INPUT_SIZE) || entry->m_Size > unsigned(LZ4_MAX_INPUT_SIZE) ||
                            uint64_t(entry->m_Size) > stored * kMaxLz4Ratio))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s' is damaged: entry '%s' claims %u bytes from %u compressed",
-                          m_Path.c_str(), entry->m_Name.c_str(), entry->m_Size, entry->m_StoredSize);
+            VeskLog(LOG_General, "Pack '%s' is damaged: entry '%s' claims %u bytes from %u compressed",
+                    m_Path.c_str(), entry->m_Name.c_str(), entry->m_Size, entry->m_StoredSize);
             return false;
         }
     }
@@ -207,9 +184,8 @@ IFile* CFilePackLinked::CreateFileReader(const std::string& name, unsigned)
                          : -1;
         if (got != int(entry->m_Size))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s' is damaged: entry '%s' does not decompress to %u bytes",
-                          m_Path.c_str(), entry->m_Name.c_str(), entry->m_Size);
+            VeskLog(LOG_General, "Pack '%s' is damaged: entry '%s' does not decompress to %u bytes",
+                    m_Path.c_str(), entry->m_Name.c_str(), entry->m_Size);
             delete[] buffer;
             return nullptr;
         }
@@ -234,12 +210,8 @@ bool CFilePackLinked::New(const std::string& path)
 IFile* CFilePackLinked::CreateFileWriter(const std::string& name, unsigned flags)
 {
     // Writing into an opened pack would replace it with only the new entries at Close.
-    if (!m_Building)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' is not being built: '%s' cannot be written", m_Path.c_str(), name.c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(m_Building, nullptr, "Pack '%s' is not being built: '%s' cannot be written", m_Path.c_str(),
+                 name.c_str());
     return IFilePack::CreateFileWriter(name, flags);
 }
 
@@ -248,18 +220,9 @@ void CFilePackLinked::OnCloseFile(IFile* file)
     if (!TakeClosedWriter(file))
         return;
     const std::string& name = file->GetPath();
-    if (!m_Building)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' is closed: '%s' is not stored", m_Path.c_str(), name.c_str());
-        return;
-    }
-    if (name.empty() || name.size() > 0xFFFF)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s': entry name of %zu bytes cannot be stored", m_Path.c_str(), name.size());
-        return;
-    }
+    VESK_CHECK(m_Building, "Pack '%s' is closed: '%s' is not stored", m_Path.c_str(), name.c_str());
+    VESK_CHECK(!name.empty() && name.size() <= 0xFFFF, "Pack '%s': entry name of %zu bytes cannot be stored",
+               m_Path.c_str(), name.size());
     SWaitingEntry entry;
     entry.m_Name = name;
     entry.m_Size = file->GetSize();
@@ -279,12 +242,7 @@ void CFilePackLinked::OnCloseFile(IFile* file)
     if (!entry.m_Bytes)
     {
         entry.m_Bytes.reset(new (std::nothrow) unsigned char[size_t(entry.m_Size) + 1]);
-        if (!entry.m_Bytes)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Pack '%s': no memory to store '%s'", m_Path.c_str(), name.c_str());
-            return;
-        }
+        VESK_CHECK(entry.m_Bytes, "Pack '%s': no memory to store '%s'", m_Path.c_str(), name.c_str());
         if (entry.m_Size)
             std::memcpy(entry.m_Bytes.get(), data, entry.m_Size);
     }
@@ -313,19 +271,10 @@ bool CFilePackLinked::WriteWaiting()
         offset += entry.m_StoredSize ? entry.m_StoredSize : entry.m_Size;
     }
     // Readers address the pack with 32-bit positions.
-    if (directory.size() + offset > 0xFFFFFFFFull)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' would reach 4 GiB: not written", m_Path.c_str());
-        return false;
-    }
+    VESK_CHECK_V(directory.size() + offset <= 0xFFFFFFFFull, false, "Pack '%s' would reach 4 GiB: not written",
+                 m_Path.c_str());
     CFileWriter* writer = CFileManager::OpenDiskWriter(m_Path, false);
-    if (!writer)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Pack '%s' cannot be created", m_Path.c_str());
-        return false;
-    }
+    VESK_CHECK_V(writer, false, "Pack '%s' cannot be created", m_Path.c_str());
     writer->Serialize(directory.data(), unsigned(directory.size()));
     for (SWaitingEntry& entry : m_Waiting)
     {

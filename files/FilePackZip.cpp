@@ -1,6 +1,6 @@
 #include "files/FilePackZip.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/MemoryReader.h"
 
 #include <zip.h>
@@ -51,12 +51,7 @@ bool CFilePackZip::New(const std::string& path)
     // until the new one is complete.
     int code = 0;
     m_Archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!m_Archive)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s' cannot be created: %s", path.c_str(), ZipErrorText(code).c_str());
-        return false;
-    }
+    VESK_CHECK_V(m_Archive, false, "Zip pack '%s' cannot be created: %s", path.c_str(), ZipErrorText(code).c_str());
     OptimizeDirectory();
     return true;
 }
@@ -68,12 +63,7 @@ bool CFilePackZip::Open(const std::string& path)
     m_CreatedForWriting = false;
     int code = 0;
     m_Archive = zip_open(path.c_str(), 0, &code);
-    if (!m_Archive)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s' cannot be opened: %s", path.c_str(), ZipErrorText(code).c_str());
-        return false;
-    }
+    VESK_CHECK_V(m_Archive, false, "Zip pack '%s' cannot be opened: %s", path.c_str(), ZipErrorText(code).c_str());
     zip_int64_t count = zip_get_num_entries(m_Archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
     {
@@ -82,8 +72,7 @@ bool CFilePackZip::Open(const std::string& path)
         if (zip_stat_index(m_Archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s': member %lld cannot be read, skipped", path.c_str(), (long long)i);
+            VeskLog(LOG_General, "Zip pack '%s': member %lld cannot be read, skipped", path.c_str(), (long long)i);
             continue;
         }
         std::string archiveName = st.name;
@@ -92,8 +81,7 @@ bool CFilePackZip::Open(const std::string& path)
             continue;
         if (st.size > 0xFFFFFFFFull)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s': member '%s' is too large, skipped", path.c_str(), st.name);
+            VeskLog(LOG_General, "Zip pack '%s': member '%s' is too large, skipped", path.c_str(), st.name);
             continue;
         }
         auto entry = std::make_unique<SZipEntry>();
@@ -115,9 +103,7 @@ bool CFilePackZip::Close()
     {
         if (zip_close(m_Archive) != 0)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s' could not be written: %s", m_Path.c_str(),
-                          zip_strerror(m_Archive));
+            VeskLog(LOG_General, "Zip pack '%s' could not be written: %s", m_Path.c_str(), zip_strerror(m_Archive));
             zip_discard(m_Archive);
             ok = false;
         }
@@ -136,12 +122,7 @@ IFile* CFilePackZip::CreateFileReader(const std::string& name, unsigned)
     unsigned size = entry->m_Size;
     // One spare byte so an empty member still gets a buffer (a reader without one is invalid).
     auto* buffer = new (std::nothrow) unsigned char[size_t(size) + 1];
-    if (!buffer)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s': no memory for '%s' (%u bytes)", m_Path.c_str(), name.c_str(), size);
-        return nullptr;
-    }
+    VESK_CHECK_V(buffer, nullptr, "Zip pack '%s': no memory for '%s' (%u bytes)", m_Path.c_str(), name.c_str(), size);
     if (entry->m_Pending)
         std::memcpy(buffer, entry->m_Pending, size);
     else
@@ -165,9 +146,8 @@ IFile* CFilePackZip::CreateFileReader(const std::string& name, unsigned)
         }
         if (got != zip_int64_t(size))
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s': member '%s' is damaged or unreadable: %s", m_Path.c_str(),
-                          entry->m_Name.c_str(), zip_strerror(m_Archive));
+            VeskLog(LOG_General, "Zip pack '%s': member '%s' is damaged or unreadable: %s", m_Path.c_str(),
+                    entry->m_Name.c_str(), zip_strerror(m_Archive));
             delete[] buffer;
             return nullptr;
         }
@@ -182,39 +162,22 @@ void CFilePackZip::OnCloseFile(IFile* file)
     if (!TakeClosedWriter(file))
         return;
     const std::string& name = file->GetPath();
-    if (!m_Archive)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s' is closed: '%s' is not stored", m_Path.c_str(), name.c_str());
-        return;
-    }
+    VESK_CHECK(m_Archive, "Zip pack '%s' is closed: '%s' is not stored", m_Path.c_str(), name.c_str());
     unsigned size = file->GetSize();
     std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size_t(size) + 1]);
-    if (!bytes)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s': no memory to store '%s'", m_Path.c_str(), name.c_str());
-        return;
-    }
+    VESK_CHECK(bytes, "Zip pack '%s': no memory to store '%s'", m_Path.c_str(), name.c_str());
     if (size)
         std::memcpy(bytes.get(), file->GetData(), size);
     // libzip reads the buffer at close; it stays ours (freed after close).
     zip_source_t* source = zip_source_buffer(m_Archive, bytes.get(), size, 0);
-    if (!source)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Zip pack '%s': cannot store '%s': %s", m_Path.c_str(), name.c_str(),
-                      zip_strerror(m_Archive));
-        return;
-    }
+    VESK_CHECK(source, "Zip pack '%s': cannot store '%s': %s", m_Path.c_str(), name.c_str(), zip_strerror(m_Archive));
     SZipEntry* entry = FindZipEntry(ListingName(name));
     if (entry)
     {
         if (zip_file_replace(m_Archive, entry->m_Index, source, 0) != 0)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s': cannot replace '%s': %s", m_Path.c_str(), name.c_str(),
-                          zip_strerror(m_Archive));
+            VeskLog(LOG_General, "Zip pack '%s': cannot replace '%s': %s", m_Path.c_str(), name.c_str(),
+                    zip_strerror(m_Archive));
             zip_source_free(source);
             return;
         }
@@ -224,9 +187,8 @@ void CFilePackZip::OnCloseFile(IFile* file)
         zip_int64_t index = zip_file_add(m_Archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Zip pack '%s': cannot add '%s': %s", m_Path.c_str(), name.c_str(),
-                          zip_strerror(m_Archive));
+            VeskLog(LOG_General, "Zip pack '%s': cannot add '%s': %s", m_Path.c_str(), name.c_str(),
+                    zip_strerror(m_Archive));
             zip_source_free(source);
             return;
         }

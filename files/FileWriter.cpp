@@ -1,7 +1,7 @@
 #include "files/FileWriter.h"
 
 #include "platform/PlatformIO.h"
-#include "core/Log.h"
+#include "core/Check.h"
 
 CFileWriter::CFileWriter(const CPlatformFile& file) : IFile(FF_Writer | FF_FileBased), m_File(file)
 {
@@ -33,8 +33,7 @@ bool CFileWriter::Commit()
         return true;
     m_Failed = true;
     io.DeleteFileA(m_TempPath.c_str());
-    if (GLog)
-        GLog->Log(LOG_General, "Could not write '%s': the previous file is kept", m_Target.c_str());
+    VeskLog(LOG_General, "Could not write '%s': the previous file is kept", m_Target.c_str());
     return false;
 }
 
@@ -42,6 +41,8 @@ unsigned CFileWriter::Serialize(void* data, unsigned size)
 {
     if (!data || size == 0)
         return 0;
+    // Commit closed the file: later bytes would be lost without a word.
+    VESK_ASSERT(!m_Committed, "'%s' written after it was committed", m_Target.c_str());
     unsigned written = 0;
     if (!m_File.Write(data, size, written) || written != size)
     {

@@ -1,7 +1,7 @@
 #include "logic/ActionManager.h"
 #include "logic/LogicRegistration.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "logic/ActionNode.h"
 #include "logic/Actions_internal.h"
 #include "logic/LogicAction.h"
@@ -35,14 +35,12 @@ namespace LogicInternal
 {
 void LogAction(const char* action, const char* format, ...)
 {
-    if (!GLog)
-        return;
     char text[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    GLog->Log(LOG_General, "Action %s: %s", action, text);
+    VeskLog(LOG_General, "Action %s: %s", action, text);
 }
 
 bool CheckArgs(ArgsParser& args, unsigned minArgs, const char* action, const char* usage)
@@ -72,6 +70,8 @@ CppActionManager::CppActionManager()
     m_NodeHandles.set_deleted_key(kDeletedNode);
     m_Handles.set_empty_key(0u);
     m_Handles.set_deleted_key(~0u);
+    // Node scripts and the action services go through GActionManager: one manager at a time.
+    VESK_ASSERT(!GActionManager, "a second action manager is created while one exists");
     GActionManager = this;
     RegisterLogicClasses();
     RegisterEngineActions();
@@ -95,12 +95,8 @@ CppActionManager::~CppActionManager()
 
 void CppActionManager::RegisterAction(const std::string& name, Factory factory)
 {
-    if (name.empty() || !factory)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "RegisterAction: an action needs a name and a factory (\"%s\" refused)", name.c_str());
-        return;
-    }
+    VESK_CHECK(!name.empty() && factory, "RegisterAction: an action needs a name and a factory (\"%s\" refused)",
+               name.c_str());
     s_RegisteredActions[name] = factory;
 }
 
@@ -122,12 +118,7 @@ LogicAction* CppActionManager::CreateAction(const char* line)
     Factory factory = FindAction(name);
     if (!factory)
         return nullptr;
-    if (!GActionManager)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Action %s: no action manager exists", name.c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(GActionManager, nullptr, "Action %s: no action manager exists", name.c_str());
     LogicAction* action = factory(colon ? colon + 1 : nullptr);
     if (action && action->m_Node)
         action->m_NodeName = action->m_Node->m_Name;
@@ -143,13 +134,8 @@ CActionNode* CppActionManager::AddQueue(const std::vector<std::string>& lines, C
         OnNodeRelease(target);
     if (!parent)
         parent = GWorld ? GWorld->GetRootNode() : nullptr;
-    if (!parent)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Action queue of %u lines not started: there is no world to run it in",
-                      unsigned(lines.size()));
-        return nullptr;
-    }
+    VESK_CHECK_V(parent, nullptr, "Action queue of %u lines not started: there is no world to run it in",
+                 unsigned(lines.size()));
     CActionNode* runner = CObject::CreateObject<CActionNode>();
     if (!runner)
         return nullptr;
@@ -252,6 +238,8 @@ std::string CppActionManager::Handle(CNode* node)
 
 void CppActionManager::Watch(CNode* node, const SWatch& watch)
 {
+    // Null is the table's empty key; the public entry points filter it out.
+    VESK_ASSERT(node, "a watch without a node");
     m_Watches[node].push_back(watch);
     node->SetFlag(CNode::NF_HasActions);
 }

@@ -1,5 +1,6 @@
 #include "logic/ActionNode.h"
 
+#include "core/ErrorSystem.h"
 #include "logic/ActionManager.h"
 #include "logic/LogicAction.h"
 
@@ -30,6 +31,8 @@ void CActionNode::InsertAction(unsigned index, const std::string& line)
 
 void CActionNode::JumpTo(unsigned index)
 {
+    // Callers jump to a line they found in this queue (or just past its end, which stops it).
+    VESK_ASSERT(index <= m_Lines.size(), "jump to line %u of a queue of %u", index, unsigned(m_Lines.size()));
     if (index < m_ProgramCounter)
     {
         if (m_JumpedBack)

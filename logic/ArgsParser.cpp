@@ -1,6 +1,6 @@
 #include "logic/ArgsParser.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionNode.h"
 #include "scene/World.h"
@@ -13,8 +13,7 @@ const std::string s_Empty;
 
 void LogReference(const std::string& field, const char* why)
 {
-    if (GLog)
-        GLog->Log(LOG_General, "Action node reference \"%s\": %s", field.c_str(), why);
+    VeskLog(LOG_General, "Action node reference \"%s\": %s", field.c_str(), why);
 }
 } // namespace
 

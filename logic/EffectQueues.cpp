@@ -1,5 +1,5 @@
 // The ready-made effect queues of the action manager (FX_...).
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionNode.h"
@@ -12,8 +12,7 @@ namespace
 {
 void LogEffect(const char* effect, const char* why)
 {
-    if (GLog)
-        GLog->Log(LOG_General, "%s: %s", effect, why);
+    VeskLog(LOG_General, "%s: %s", effect, why);
 }
 
 void LockInput(float seconds)

@@ -1,6 +1,6 @@
 #include "physics/ActionPhysics.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 
 namespace
@@ -35,11 +35,8 @@ void CActionPhysics::SetBodyType(CNode* node, int type)
     CPhysicsBody2DNode* body = AsBody(node);
     if (!body)
         return;
-    if (type < PBT_Dynamic || type > PBT_Kinematic)
-    {
-        GLog->Log(LOG_General, "SetBodyType: unknown body type %d for '%s'", type, body->GetName().c_str());
-        return;
-    }
+    VESK_CHECK(type >= PBT_Dynamic && type <= PBT_Kinematic, "SetBodyType: unknown body type %d for '%s'", type,
+               body->GetName().c_str());
     body->SetBodyType(EPhysBodyType(type));
 }
 

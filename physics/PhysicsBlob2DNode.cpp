@@ -1,5 +1,6 @@
 #include "physics/PhysicsBlob2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
 #include "physics/PolygonBuilder.h"
@@ -64,7 +65,7 @@ void CPhysicsBlob2DNode::OnInitialize()
     // Fewer than three wedges have no area (two are a line through the centre); one would hinge to itself.
     if (n < 3)
     {
-        Physics::LogPhysics("Blob '%s': %u bodies cannot make a ring, 3 are used", GetName().c_str(), n);
+        VeskLog(LOG_General, "Blob '%s': %u bodies cannot make a ring, 3 are used", GetName().c_str(), n);
         n = 3;
     }
     auto ringPoint = [&](unsigned i) {
@@ -75,8 +76,8 @@ void CPhysicsBlob2DNode::OnInitialize()
     if (!Physics::IsFinite(c.x) || !Physics::IsFinite(c.y) ||
         Physics::BuildPolygon({Vector2(), ringPoint(1), ringPoint(0)}, wedge) == Physics::PR_Degenerate)
     {
-        Physics::LogPhysics("Blob '%s': radius %g gives wedges without area, no ring is made", GetName().c_str(),
-                            double(radius));
+        VeskLog(LOG_General, "Blob '%s': radius %g gives wedges without area, no ring is made", GetName().c_str(),
+                double(radius));
         return;
     }
 
@@ -180,7 +181,7 @@ void CPhysicsBlob2DNode::ApplyImpulse(const Vector2& impulse, Vector2* point, un
         return;
     if (step < 1)
     {
-        Physics::LogPhysics("Blob '%s': impulse step 0 is taken as 1", GetName().c_str());
+        VeskLog(LOG_General, "Blob '%s': impulse step 0 is taken as 1", GetName().c_str());
         step = 1;
     }
     for (size_t k = 0; k < m_Bodies.size(); k += step)
@@ -196,22 +197,16 @@ b2RevoluteJoint* CPhysicsBlob2DNode::ConnectBody(unsigned short index, CPhysicsB
                                                  float upperAngle)
 {
     CPhysicsWorld2D* physics = GetPhysicsWorld();
-    if (index >= m_Bodies.size())
-    {
-        Physics::LogPhysics("Blob '%s' has no ring body %u to connect to", GetName().c_str(), unsigned(index));
-        return nullptr;
-    }
+    VESK_CHECK_V(index < m_Bodies.size(), nullptr, "Blob '%s' has no ring body %u to connect to", GetName().c_str(),
+                 unsigned(index));
     if (!body || !physics || Locked("connect a body"))
         return nullptr;
     Vector3 own = GetTransform() ? GetTransform()->GetPosition() : Vector3();
     Vector3 bodyOwn = body->GetTransform() ? body->GetTransform()->GetPosition() : Vector3();
     body->SetPosition(own + bodyOwn);
-    if (!body->GetBody() || body->GetBody()->GetWorld() != physics->GetWorld())
-    {
-        Physics::LogPhysics("Blob '%s': body '%s' has no Box2D body in this world to connect", GetName().c_str(),
-                            body->GetName().c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(body->GetBody() && body->GetBody()->GetWorld() == physics->GetWorld(), nullptr,
+                 "Blob '%s': body '%s' has no Box2D body in this world to connect", GetName().c_str(),
+                 body->GetName().c_str());
     float lower = lowerAngle * Physics::DegToRad, upper = upperAngle * Physics::DegToRad;
     if (lower > upper)
         std::swap(lower, upper);
@@ -244,6 +239,6 @@ bool CPhysicsBlob2DNode::Locked(const char* what) const
     CPhysicsWorld2D* physics = GetPhysicsWorld();
     if (!physics || !physics->IsLocked())
         return false;
-    Physics::LogPhysics("Blob '%s' cannot %s during the physics step", GetName().c_str(), what);
+    VeskLog(LOG_General, "Blob '%s' cannot %s during the physics step", GetName().c_str(), what);
     return true;
 }

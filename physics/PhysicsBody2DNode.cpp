@@ -1,5 +1,6 @@
 #include "physics/PhysicsBody2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsJoint2DNode.h"
 #include "physics/PhysicsShape2D.h"
 #include "physics/PhysicsWorld2D.h"
@@ -156,23 +157,16 @@ void CPhysicsBody2DNode::CreateBody()
     if (m_Body || !transform || !world)
         return;
     CPhysicsWorld2D* physics = Cast<CPhysicsWorld2D>(world->CreatePhysicsWorld2D());
-    if (!physics || !physics->GetWorld())
-    {
-        Physics::LogPhysics("Body '%s': the world has no 2D physics world, no body is made", GetName().c_str());
-        return;
-    }
-    if (physics->IsLocked())
-    {
-        Physics::LogPhysics("Body '%s' cannot be made during the physics step", GetName().c_str());
-        return;
-    }
+    VESK_CHECK(physics && physics->GetWorld(), "Body '%s': the world has no 2D physics world, no body is made",
+               GetName().c_str());
+    VESK_CHECK(!physics->IsLocked(), "Body '%s' cannot be made during the physics step", GetName().c_str());
 
     RefreshWorldMatrix(transform);
     Vector3 worldPosition = transform->GetWorldPosition();
     Vector2 p(worldPosition.x, worldPosition.y);
     if (!Physics::IsFinite(p))
     {
-        Physics::LogPhysics("Body '%s' has no usable position, (0, 0) is used", GetName().c_str());
+        VeskLog(LOG_General, "Body '%s' has no usable position, (0, 0) is used", GetName().c_str());
         p = Vector2();
     }
     // Only the node's own placement is rewritten; an ancestor's is not ours to move.
@@ -197,7 +191,7 @@ void CPhysicsBody2DNode::CreateBody()
     m_Body->SetLinearDamping(Physics::IsFinite(m_LinearDamping) ? std::max(m_LinearDamping, 0.0f) : 0.0f);
     m_Body->SetAngularDamping(Physics::IsFinite(m_AngularDamping) ? std::max(m_AngularDamping, 0.0f) : 0.0f);
     if (m_LinearDamping < 0.0f || m_AngularDamping < 0.0f)
-        Physics::LogPhysics("Body '%s': negative damping is taken as 0", GetName().c_str());
+        VeskLog(LOG_General, "Body '%s': negative damping is taken as 0", GetName().c_str());
     m_Body->ResetMassData();
     m_Body->GetUserData().pointer = reinterpret_cast<uintptr_t>(static_cast<CObject*>(this));
     m_Body->SetTransform(Physics::ToB2(p), angle);
@@ -216,11 +210,7 @@ void CPhysicsBody2DNode::RebuildBody()
 {
     if (!m_Body)
         return;
-    if (WorldLocked())
-    {
-        Physics::LogPhysics("Body '%s' cannot change its fixtures during the physics step", GetName().c_str());
-        return;
-    }
+    VESK_CHECK(!WorldLocked(), "Body '%s' cannot change its fixtures during the physics step", GetName().c_str());
     m_CollidedFixture = nullptr;
     while (b2Fixture* fixture = m_Body->GetFixtureList())
         m_Body->DestroyFixture(fixture);
@@ -257,6 +247,8 @@ void CPhysicsBody2DNode::DestroyBody()
 
 void CPhysicsBody2DNode::AdoptBody(b2Body* body)
 {
+    // Replacing a body would leave the old one in the world, still pointing at this node.
+    VESK_ASSERT(!m_Body || m_Body == body, "body '%s' adopts a second Box2D body", GetName().c_str());
     m_Body = body;
     if (body)
         body->GetUserData().pointer = reinterpret_cast<uintptr_t>(static_cast<CObject*>(this));
@@ -276,11 +268,8 @@ void CPhysicsBody2DNode::OnBox2DBodyLost(b2Body* body)
 
 void CPhysicsBody2DNode::SetPosition(const Vector3& position)
 {
-    if (!Physics::IsFinite(position.x) || !Physics::IsFinite(position.y) || !Physics::IsFinite(position.z))
-    {
-        Physics::LogPhysics("Body '%s': a position that is not a number is ignored", GetName().c_str());
-        return;
-    }
+    VESK_CHECK(Physics::IsFinite(position.x) && Physics::IsFinite(position.y) && Physics::IsFinite(position.z),
+               "Body '%s': a position that is not a number is ignored", GetName().c_str());
     CTransform* transform = PlacementTransform();
     transform->SetPosition(position);
     transform->Update();
@@ -298,11 +287,8 @@ void CPhysicsBody2DNode::SetPosition(const Vector3& position)
 
 void CPhysicsBody2DNode::SetRotation(const Vector3& rotation)
 {
-    if (!Physics::IsFinite(rotation.z))
-    {
-        Physics::LogPhysics("Body '%s': a rotation that is not a number is ignored", GetName().c_str());
-        return;
-    }
+    VESK_CHECK(Physics::IsFinite(rotation.z), "Body '%s': a rotation that is not a number is ignored",
+               GetName().c_str());
     CTransform* transform = PlacementTransform();
     transform->SetRotation(rotation);
     if (!m_Body)
@@ -336,7 +322,7 @@ void CPhysicsBody2DNode::SetBodyType(EPhysBodyType type)
 {
     if (type != PBT_Dynamic && type != PBT_Static && type != PBT_Kinematic)
     {
-        Physics::LogPhysics("Body '%s': body type %d is unknown, dynamic is used", GetName().c_str(), int(type));
+        VeskLog(LOG_General, "Body '%s': body type %d is unknown, dynamic is used", GetName().c_str(), int(type));
         type = PBT_Dynamic;
     }
     m_BodyType = type;
@@ -488,21 +474,13 @@ b2Fixture* CPhysicsBody2DNode::GetShapeFixture(unsigned index) const
 void CPhysicsBody2DNode::SetSensorForShape(unsigned index, bool on)
 {
     b2Fixture* fixture = GetShapeFixture(index);
-    if (!fixture)
-    {
-        Physics::LogPhysics("Body '%s' has no fixture for shape %u", GetName().c_str(), index);
-        return;
-    }
+    VESK_CHECK(fixture, "Body '%s' has no fixture for shape %u", GetName().c_str(), index);
     fixture->SetSensor(on);
 }
 
 void CPhysicsBody2DNode::EnableCollisionForShape(unsigned index, bool on)
 {
-    if (index >= m_Shapes.size() || !m_Shapes[index])
-    {
-        Physics::LogPhysics("Body '%s' has no shape %u", GetName().c_str(), index);
-        return;
-    }
+    VESK_CHECK(index < m_Shapes.size() && m_Shapes[index], "Body '%s' has no shape %u", GetName().c_str(), index);
     m_Shapes[index]->SetCollisionNode(this);
     if (b2Fixture* fixture = GetShapeFixture(index))
         fixture->GetUserData().pointer = on ? reinterpret_cast<uintptr_t>(this) : 0;

@@ -1,5 +1,6 @@
 #include "physics/PhysicsDistanceJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/Box2DJoints.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
@@ -37,11 +38,11 @@ void CPhysicsDistanceJoint2DNode::CreateJoint()
         if (Physics::IsFinite(m_Length) && m_Length > 0.0f)
             rest = m_Length;
         else
-            Physics::LogPhysics("%s: length %g is not usable, the anchors' distance %g is kept", Describe(),
-                                double(m_Length), double(rest));
+            VeskLog(LOG_General, "%s: length %g is not usable, the anchors' distance %g is kept", Describe(),
+                    double(m_Length), double(rest));
     }
     if (m_FrequencyHz < 0.0f || m_DampingRatio < 0.0f)
-        Physics::LogPhysics("%s: negative frequency or damping ratio is taken as 0", Describe());
+        VeskLog(LOG_General, "%s: negative frequency or damping ratio is taken as 0", Describe());
     m_LiveLength = rest;
     m_LiveFrequency = Physics::IsFinite(m_FrequencyHz) ? std::max(m_FrequencyHz, 0.0f) : 0.0f;
     m_LiveDampingRatio = Physics::IsFinite(m_DampingRatio) ? std::max(m_DampingRatio, 0.0f) : 0.0f;
@@ -66,38 +67,22 @@ void CPhysicsDistanceJoint2DNode::SetAllowShrink(bool allow)
 
 void CPhysicsDistanceJoint2DNode::SetFrequency(float frequencyHz)
 {
-    if (!m_Joint)
-    {
-        Physics::LogPhysics("%s has no joint to set the frequency of", Describe());
-        return;
-    }
+    VESK_CHECK(m_Joint, "%s has no joint to set the frequency of", Describe());
     m_LiveFrequency = Physics::IsFinite(frequencyHz) ? std::max(frequencyHz, 0.0f) : 0.0f;
     ApplyLiveSpring();
 }
 
 void CPhysicsDistanceJoint2DNode::SetDampingRatio(float ratio)
 {
-    if (!m_Joint)
-    {
-        Physics::LogPhysics("%s has no joint to set the damping ratio of", Describe());
-        return;
-    }
+    VESK_CHECK(m_Joint, "%s has no joint to set the damping ratio of", Describe());
     m_LiveDampingRatio = Physics::IsFinite(ratio) ? std::max(ratio, 0.0f) : 0.0f;
     ApplyLiveSpring();
 }
 
 void CPhysicsDistanceJoint2DNode::SetLength(float length)
 {
-    if (!m_Joint)
-    {
-        Physics::LogPhysics("%s has no joint to set the length of", Describe());
-        return;
-    }
-    if (!Physics::IsFinite(length) || length <= 0.0f)
-    {
-        Physics::LogPhysics("%s: length %g is not usable", Describe(), double(length));
-        return;
-    }
+    VESK_CHECK(m_Joint, "%s has no joint to set the length of", Describe());
+    VESK_CHECK(Physics::IsFinite(length) && length > 0.0f, "%s: length %g is not usable", Describe(), double(length));
     m_LiveLength = length;
     ApplyLiveSpring();
 }

@@ -1,5 +1,6 @@
 #include "physics/PhysicsJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
 #include "scene/World.h"
@@ -139,21 +140,11 @@ bool CPhysicsJoint2DNode::PrepareJoint(b2Body*& bodyA, b2Body*& bodyB, CPhysicsW
         return false;
     bodyA = m_Body1->GetBody();
     bodyB = m_Body2->GetBody();
-    if (bodyA == bodyB)
-    {
-        Physics::LogPhysics("%s joins body '%s' to itself, no joint is made", Describe(), m_Body1->GetName().c_str());
-        return false;
-    }
-    if (bodyA->GetWorld() != physics->GetWorld() || bodyB->GetWorld() != physics->GetWorld())
-    {
-        Physics::LogPhysics("%s: its bodies belong to another physics world, no joint is made", Describe());
-        return false;
-    }
-    if (physics->IsLocked())
-    {
-        Physics::LogPhysics("%s cannot be made during the physics step", Describe());
-        return false;
-    }
+    VESK_CHECK_V(bodyA != bodyB, false, "%s joins body '%s' to itself, no joint is made", Describe(),
+                 m_Body1->GetName().c_str());
+    VESK_CHECK_V(bodyA->GetWorld() == physics->GetWorld() && bodyB->GetWorld() == physics->GetWorld(), false,
+                 "%s: its bodies belong to another physics world, no joint is made", Describe());
+    VESK_CHECK_V(!physics->IsLocked(), false, "%s cannot be made during the physics step", Describe());
     return true;
 }
 

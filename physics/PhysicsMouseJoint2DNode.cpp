@@ -1,5 +1,6 @@
 #include "physics/PhysicsMouseJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
 
@@ -30,13 +31,9 @@ void CPhysicsMouseJoint2DNode::CreateJoint()
     if (!PrepareJoint(bodyA, bodyB, physics))
         return;
     // Box2D asserts on every one of these.
-    if (!Physics::IsFinite(m_Target))
-    {
-        Physics::LogPhysics("%s: the target is not a number, no joint is made", Describe());
-        return;
-    }
+    VESK_CHECK(Physics::IsFinite(m_Target), "%s: the target is not a number, no joint is made", Describe());
     if (!(m_MaxForce >= 0.0f) || !(m_FrequencyHz >= 0.0f) || !(m_DampingRatio >= 0.0f))
-        Physics::LogPhysics("%s: negative force, frequency or damping ratio is taken as 0", Describe());
+        VeskLog(LOG_General, "%s: negative force, frequency or damping ratio is taken as 0", Describe());
     b2MouseJointDef def;
     def.bodyA = bodyA;
     def.bodyB = bodyB;

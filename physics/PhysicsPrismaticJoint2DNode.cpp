@@ -1,5 +1,6 @@
 #include "physics/PhysicsPrismaticJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
 
@@ -36,7 +37,7 @@ void CPhysicsPrismaticJoint2DNode::CreateJoint()
     // A zero axis gives Box2D a singular constraint.
     if (!Physics::IsFinite(m_MoveAxis) || m_MoveAxis.Normalize() == 0.0f)
     {
-        Physics::LogPhysics("%s: the move axis has no direction, (0, 1) is used", Describe());
+        VeskLog(LOG_General, "%s: the move axis has no direction, (0, 1) is used", Describe());
         m_MoveAxis = Vector2(0.0f, 1.0f);
     }
     Vector2 anchor = bodyA->GetType() != b2_staticBody ? m_Body1->GetWorldPoint(m_Offset1)
@@ -48,8 +49,8 @@ void CPhysicsPrismaticJoint2DNode::CreateJoint()
     float lower = m_LowerTranslation, upper = m_UpperTranslation;
     if (lower > upper)
     {
-        Physics::LogPhysics("%s: lower translation %g is above upper translation %g, they are swapped", Describe(),
-                            double(lower), double(upper));
+        VeskLog(LOG_General, "%s: lower translation %g is above upper translation %g, they are swapped", Describe(),
+                double(lower), double(upper));
         std::swap(lower, upper);
     }
     def.enableLimit = m_EnableLimit;
@@ -57,7 +58,7 @@ void CPhysicsPrismaticJoint2DNode::CreateJoint()
     def.upperTranslation = upper;
     def.enableMotor = m_EnableMotor;
     if (m_MaxMotorForce < 0.0f)
-        Physics::LogPhysics("%s: a negative motor force is taken as 0", Describe());
+        VeskLog(LOG_General, "%s: a negative motor force is taken as 0", Describe());
     def.maxMotorForce = std::max(m_MaxMotorForce, 0.0f);
     def.motorSpeed = m_MotorSpeed;
     def.collideConnected = m_CollideConnected;

@@ -1,5 +1,6 @@
 #include "physics/PhysicsRevoluteJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
 
@@ -40,8 +41,8 @@ void CPhysicsRevoluteJoint2DNode::CreateJoint()
     float upper = m_UpperAngle * Physics::DegToRad;
     if (lower > upper)
     {
-        Physics::LogPhysics("%s: lower angle %g is above upper angle %g, they are swapped", Describe(),
-                            double(m_LowerAngle), double(m_UpperAngle));
+        VeskLog(LOG_General, "%s: lower angle %g is above upper angle %g, they are swapped", Describe(),
+                double(m_LowerAngle), double(m_UpperAngle));
         std::swap(lower, upper);
     }
     def.enableLimit = m_EnableLimit;
@@ -51,7 +52,7 @@ void CPhysicsRevoluteJoint2DNode::CreateJoint()
     def.enableMotor = m_EnableMotor;
     def.motorSpeed = m_MotorSpeed;
     if (m_MaxMotorTorque < 0.0f)
-        Physics::LogPhysics("%s: a negative motor torque is taken as 0", Describe());
+        VeskLog(LOG_General, "%s: a negative motor torque is taken as 0", Describe());
     def.maxMotorTorque = std::max(m_MaxMotorTorque, 0.0f);
     def.collideConnected = m_CollideConnected;
     if (FinishJoint(physics, def))

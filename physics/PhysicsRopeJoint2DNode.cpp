@@ -1,5 +1,6 @@
 #include "physics/PhysicsRopeJoint2DNode.h"
 
+#include "core/Check.h"
 #include "physics/Box2DJoints.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
@@ -28,8 +29,8 @@ void CPhysicsRopeJoint2DNode::CreateJoint()
     if (!PrepareJoint(bodyA, bodyB, physics))
         return;
     if (!Physics::IsFinite(m_MaxLength) || m_MaxLength <= 0.0f)
-        Physics::LogPhysics("%s: maximum length %g is not positive, the anchors are held together", Describe(),
-                            double(m_MaxLength));
+        VeskLog(LOG_General, "%s: maximum length %g is not positive, the anchors are held together", Describe(),
+                double(m_MaxLength));
     b2DistanceJointDef def;
     Physics::SetupRopeJointDef(def, bodyA, bodyB, Physics::ToB2(m_Offset1), Physics::ToB2(m_Offset2), m_MaxLength);
     def.collideConnected = m_CollideConnected;

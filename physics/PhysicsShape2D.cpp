@@ -1,5 +1,6 @@
 #include "physics/PhysicsShape2D.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsTypes.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ void CPhysicsShape2D::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* body)
         def.density = m_Density;
     else
     {
-        Physics::LogPhysics("%s: density %g is not a usable value, 0 is used", Describe(), double(m_Density));
+        VeskLog(LOG_General, "%s: density %g is not a usable value, 0 is used", Describe(), double(m_Density));
         def.density = 0.0f;
     }
     def.friction = Physics::IsFinite(m_Friction) ? m_Friction : 0.2f;
@@ -44,16 +45,16 @@ void CPhysicsShape2D::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* body)
         if (m_FilterCategory < s_NumFilterCategories)
             def.filter.categoryBits = s_FilterCategories[m_FilterCategory];
         else
-            Physics::LogPhysics("%s: filter category %u is outside the table of %u, the default category is kept",
-                                Describe(), unsigned(m_FilterCategory), s_NumFilterCategories);
+            VeskLog(LOG_General, "%s: filter category %u is outside the table of %u, the default category is kept",
+                    Describe(), unsigned(m_FilterCategory), s_NumFilterCategories);
     }
     if (s_FilterMasks)
     {
         if (m_FilterMask < s_NumFilterMasks)
             def.filter.maskBits = s_FilterMasks[m_FilterMask];
         else
-            Physics::LogPhysics("%s: filter mask %u is outside the table of %u, the default mask is kept",
-                                Describe(), unsigned(m_FilterMask), s_NumFilterMasks);
+            VeskLog(LOG_General, "%s: filter mask %u is outside the table of %u, the default mask is kept",
+                    Describe(), unsigned(m_FilterMask), s_NumFilterMasks);
     }
 }
 

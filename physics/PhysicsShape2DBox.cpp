@@ -1,5 +1,6 @@
 #include "physics/PhysicsShape2DBox.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsTypes.h"
 #include "physics/PolygonBuilder.h"
 
@@ -19,17 +20,14 @@ void CPhysicsShape2DBox::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* body)
     Vector2 half = m_Size * 0.5f;
     if (half.x < 0.0f || half.y < 0.0f)
     {
-        Physics::LogPhysics("CPhysicsShape2DBox: negative size (%g, %g), its absolute value is used", double(m_Size.x),
-                            double(m_Size.y));
+        VeskLog(LOG_General, "CPhysicsShape2DBox: negative size (%g, %g), its absolute value is used", double(m_Size.x),
+                double(m_Size.y));
         half = Vector2(std::fabs(half.x), std::fabs(half.y));
     }
     // The authored rotation turns the other way round from Box2D's.
-    if (!Physics::BuildBox(half.x, half.y, m_LocalPosition, -m_Rotation * Physics::DegToRad, m_Shape))
-    {
-        Physics::LogPhysics("CPhysicsShape2DBox: size (%g, %g) has no area, the shape is left out", double(m_Size.x),
-                            double(m_Size.y));
-        return;
-    }
+    VESK_CHECK(Physics::BuildBox(half.x, half.y, m_LocalPosition, -m_Rotation * Physics::DegToRad, m_Shape),
+               "CPhysicsShape2DBox: size (%g, %g) has no area, the shape is left out", double(m_Size.x),
+               double(m_Size.y));
     def.shape = &m_Shape;
 }
 

@@ -1,5 +1,6 @@
 #include "physics/PhysicsShape2DConvex.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsTypes.h"
 #include "physics/PolygonBuilder.h"
@@ -14,11 +15,7 @@ void CPhysicsShape2DConvex::InitClass(CPropertyBuilder& builder)
 void CPhysicsShape2DConvex::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* body)
 {
     CPhysicsShape2D::BuildShape(def, body);
-    if (m_Vertices.empty())
-    {
-        Physics::LogPhysics("CPhysicsShape2DConvex: no vertices, the shape is left out");
-        return;
-    }
+    VESK_CHECK(!m_Vertices.empty(), "CPhysicsShape2DConvex: no vertices, the shape is left out");
     // The authored list stays as it is; only the built polygon is widened.
     std::vector<Vector2> points = m_Vertices;
     if (points.size() < 3)
@@ -30,14 +27,14 @@ void CPhysicsShape2DConvex::BuildShape(b2FixtureDef& def, CPhysicsBody2DNode* bo
     switch (Physics::BuildPolygon(points, m_Shape))
     {
     case Physics::PR_Degenerate:
-        Physics::LogPhysics("CPhysicsShape2DConvex: the %u vertices are collinear or too close together, the shape is "
-                            "left out",
-                            unsigned(m_Vertices.size()));
+        VeskLog(LOG_General,
+                "CPhysicsShape2DConvex: the %u vertices are collinear or too close together, the shape is left out",
+                unsigned(m_Vertices.size()));
         return;
     case Physics::PR_Simplified:
-        Physics::LogPhysics("CPhysicsShape2DConvex: the hull of the %u vertices has more than %d corners, the "
-                            "flattest are dropped",
-                            unsigned(m_Vertices.size()), b2_maxPolygonVertices);
+        VeskLog(LOG_General,
+                "CPhysicsShape2DConvex: the hull of the %u vertices has more than %d corners, the flattest are dropped",
+                unsigned(m_Vertices.size()), b2_maxPolygonVertices);
         break;
     case Physics::PR_Built:
         break;

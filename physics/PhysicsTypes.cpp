@@ -1,9 +1,5 @@
 #include "physics/PhysicsTypes.h"
 
-#include "core/Log.h"
-
-#include <cstdarg>
-
 VESK_IMPLEMENT_ENUM(EPhysBodyType)
 {
     builder.Add("PBT_Dynamic", PBT_Dynamic).Add("PBT_Static", PBT_Static).Add("PBT_Kinematic", PBT_Kinematic);
@@ -22,15 +18,5 @@ b2BodyType ToB2BodyType(EPhysBodyType type)
     default:
         return b2_dynamicBody;
     }
-}
-
-void LogPhysics(const char* format, ...)
-{
-    if (!GLog)
-        return;
-    va_list args;
-    va_start(args, format);
-    GLog->LogV(LOG_General, format, args);
-    va_end(args);
 }
 } // namespace Physics

@@ -1,7 +1,6 @@
 #pragma once
 // Small types shared by the physics classes, and the conversions between engine and Box2D values.
 // Scene units are Box2D metres (no scale); angles are degrees in nodes and radians in Box2D.
-#include "core/OutputDevice.h"
 #include "core/math/Vector2.h"
 #include "reflection/TypeName.h"
 
@@ -54,7 +53,4 @@ inline bool IsFinite(const Vector2& v)
 {
     return IsFinite(v.x) && IsFinite(v.y);
 }
-
-// Writes a line on the general log channel when a log exists.
-void LogPhysics(const char* format, ...) VESK_PRINTF(1, 2);
 } // namespace Physics

@@ -1,5 +1,6 @@
 #include "physics/PhysicsWorld2D.h"
 
+#include "core/Check.h"
 #include "physics/PhysicsBlob2DNode.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsJoint2DNode.h"
@@ -98,7 +99,7 @@ void CPhysicsWorld2D::Initialize()
         return;
     if (!Physics::IsFinite(m_Gravity))
     {
-        Physics::LogPhysics("CPhysicsWorld2D: gravity is not a number, (0, -9.8) is used");
+        VeskLog(LOG_General, "CPhysicsWorld2D: gravity is not a number, (0, -9.8) is used");
         m_Gravity = Vector2(0.0f, -9.8f);
     }
     m_World = new b2World(Physics::ToB2(m_Gravity));
@@ -291,6 +292,8 @@ void CPhysicsWorld2D::DestroyBody(b2Body* body)
 {
     if (!m_World || !body)
         return;
+    // Another world's body would be unlinked from the wrong lists.
+    VESK_ASSERT(body->GetWorld() == m_World, "a body of another Box2D world is destroyed here");
     if (!m_World->IsLocked())
     {
         m_World->DestroyBody(body);
@@ -319,6 +322,8 @@ void CPhysicsWorld2D::DestroyJoint(b2Joint* joint)
 
 void CPhysicsWorld2D::FlushDeferred()
 {
+    // What was deferred waited for the step to end; destroying it now is what Box2D forbids.
+    VESK_ASSERT(m_World && !m_World->IsLocked(), "deferred bodies and joints are flushed during the physics step");
     // Joints first: destroying a body takes its joints with it.
     std::vector<b2Joint*> joints;
     joints.swap(m_DeferredJoints);

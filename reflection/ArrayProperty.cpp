@@ -1,5 +1,6 @@
 #include "reflection/ArrayProperty.h"
 
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/FormattedString.h"
 #include "reflection/Serialization_internal.h"
@@ -39,7 +40,7 @@ bool IArrayProperty::ReadCountAndType(IFile& file, unsigned& count) const
         return false;
     if (type != unsigned(m_Element->GetType()))
     {
-        LogReflection("Mismatched array property type %i != %i", int(m_Element->GetType()), int(type));
+        VeskLog(LOG_Reflection, "Mismatched array property type %i != %i", int(m_Element->GetType()), int(type));
         return false;
     }
     // Every element takes at least a byte (most take more): a count beyond that is corrupt data, not
@@ -47,7 +48,8 @@ bool IArrayProperty::ReadCountAndType(IFile& file, unsigned& count) const
     unsigned left = Remaining(file);
     if (count > left / std::max(1u, m_Element->MinPayloadSize()))
     {
-        LogReflection("Array '%s' claims %u elements but only %u bytes are left", GetName().c_str(), count, left);
+        VeskLog(LOG_Reflection, "Array '%s' claims %u elements but only %u bytes are left", GetName().c_str(), count,
+                left);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "reflection/Class.h"
 
+#include "core/ErrorSystem.h"
 #include "reflection/Object.h"
 #include "reflection/PropertyBuilder.h"
 
@@ -30,6 +31,8 @@ void CClass::ConstructObject(CObject* memory) const
 
 void CClass::Initialize(CClass* base)
 {
+    // A second run would leak the first default object and add every property again.
+    VESK_ASSERT(!m_DefaultObject, "class '%s' is initialized twice", GetName().c_str());
     if (base == this)
         base = nullptr;
     SetBase(base);

@@ -1,5 +1,6 @@
 #include "reflection/EnumProperty.h"
 
+#include "core/Check.h"
 #include "reflection/Enum.h"
 #include "reflection/Object.h"
 #include "reflection/Serialization_internal.h"
@@ -100,8 +101,8 @@ void CEnumProperty::LogUnknownOptions(const char* text) const
         std::string_view piece = rest.substr(0, comma);
         int value = 0;
         if (!m_Enum->FindValue(CName::Find(piece), value))
-            LogReflection("'%.*s' is no option of '%s' (property '%s'), it is left out", int(piece.size()), piece.data(),
-                          m_Enum->GetName().c_str(), GetName().c_str());
+            VeskLog(LOG_Reflection, "'%.*s' is no option of '%s' (property '%s'), it is left out", int(piece.size()),
+                    piece.data(), m_Enum->GetName().c_str(), GetName().c_str());
         if (comma == std::string_view::npos)
             break;
         rest.remove_prefix(comma + 1);
@@ -122,8 +123,8 @@ bool CEnumProperty::Import(void* member, const char* text) const
     }
     int value = 0;
     if (!m_Enum->FindValue(CName::Find(text), value) && *text)
-        LogReflection("'%s' is no option of '%s' (property '%s'), 0 is used", text, m_Enum->GetName().c_str(),
-                      GetName().c_str());
+        VeskLog(LOG_Reflection, "'%s' is no option of '%s' (property '%s'), 0 is used", text, m_Enum->GetName().c_str(),
+                GetName().c_str());
     SetValue(member, unsigned(value));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "reflection/ListProperty.h"
 
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/NodeBridge.h"
 #include "reflection/Object.h"
@@ -58,7 +59,7 @@ bool CListProperty::Serialize(IFile& file, void* member, void* defaultMember, CO
     if (file.IsWriter())
     {
         if (!nodes && First(member))
-            LogReflection("Node list '%s' cannot be written without the scene layer", GetName().c_str());
+            VeskLog(LOG_Reflection, "Node list '%s' cannot be written without the scene layer", GetName().c_str());
         unsigned count = nodes ? GetArraySize(member) : 0;
         unsigned type = m_Element->GetType();
         file << count << type;
@@ -79,8 +80,8 @@ bool CListProperty::Serialize(IFile& file, void* member, void* defaultMember, CO
     // New children are attached to the object owning the member, so the list must be a class's own.
     if (count && (!nodes || !m_Struct || m_Struct->GetType() != FT_Class))
     {
-        LogReflection("Node list '%s' cannot be read %s", GetName().c_str(),
-                      nodes ? "outside a class" : "without the scene layer");
+        VeskLog(LOG_Reflection, "Node list '%s' cannot be read %s", GetName().c_str(),
+                nodes ? "outside a class" : "without the scene layer");
         return false;
     }
     auto* owner = reinterpret_cast<CObject*>(static_cast<char*>(member) - m_Offset);

@@ -1,6 +1,6 @@
 #include "reflection/Object.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/MemoryReader.h"
 #include "files/MemoryWriter.h"
@@ -83,7 +83,7 @@ CObject* CObject::Allocate(CClass* cls, unsigned flags, unsigned index, bool con
 {
     if (cls->GetSize() < sizeof(CObject))
     {
-        LogReflection("Class '%s' is smaller than an object", cls->GetName().c_str());
+        VeskLog(LOG_Reflection, "Class '%s' is smaller than an object", cls->GetName().c_str());
         return nullptr;
     }
     void* memory = std::calloc(1, cls->GetSize());
@@ -106,12 +106,12 @@ CObject* CObject::CreateObjectStatic(CClass* cls, CObject* outer, unsigned flags
 {
     if (!cls)
     {
-        LogReflection("CreateObjectStatic - no class");
+        VeskLog(LOG_Reflection, "CreateObjectStatic - no class");
         return nullptr;
     }
     if (cls->IsAbstract())
     {
-        LogReflection("Cannot create an object of abstract class '%s'", cls->GetName().c_str());
+        VeskLog(LOG_Reflection, "Cannot create an object of abstract class '%s'", cls->GetName().c_str());
         return nullptr;
     }
     unsigned index = AllocateIndex();
@@ -126,7 +126,7 @@ CObject* CObject::CreateObject(const std::string& className)
     CClass* cls = GRTTI ? GRTTI->FindClassByString(className) : nullptr;
     if (!cls)
     {
-        LogReflection("Class '%s' not found", className.c_str());
+        VeskLog(LOG_Reflection, "Class '%s' not found", className.c_str());
         return nullptr;
     }
     return CreateObjectStatic(cls, nullptr, 0, true);
@@ -187,7 +187,7 @@ bool CObject::OnSerialize(IFile& file, void* defaults, CObjectReferencesMapper* 
 {
     bool serialized = m_Class && m_Class->Serialize(file, this, defaults, mapper);
     if (!serialized)
-        LogReflection("Object serialization failed ! Please DEBUG !");
+        VeskLog(LOG_Reflection, "Object serialization failed ! Please DEBUG !");
     return serialized;
 }
 
@@ -328,12 +328,10 @@ bool CObject::SetProperty(const std::string& path, const std::string& value)
     switch (WalkPath(this, path, false, target))
     {
     case PR_NullObject:
-        if (GLog)
-            GLog->Log(LOG_General, "SetProperty - Object is NULL for property: %s", path.c_str());
+        VeskLog(LOG_General, "SetProperty - Object is NULL for property: %s", path.c_str());
         return false;
     case PR_NotFound:
-        if (GLog)
-            GLog->Log(LOG_General, "SetProperty - Property not found: %s", path.c_str());
+        VeskLog(LOG_General, "SetProperty - Property not found: %s", path.c_str());
         return false;
     case PR_Found:
         break;
@@ -348,8 +346,8 @@ const std::string& CObject::GetProperty(const std::string& path)
     SPathTarget target;
     s_PropertyText.clear();
     EPathResult result = WalkPath(this, path, true, target);
-    if (result == PR_NullObject && GLog)
-        GLog->Log(LOG_General, "GetProperty - Object is NULL for property: %s", path.c_str());
+    if (result == PR_NullObject)
+        VeskLog(LOG_General, "GetProperty - Object is NULL for property: %s", path.c_str());
     if (result == PR_Found)
         target.property->Export(target.member, s_PropertyText);
     return s_PropertyText;

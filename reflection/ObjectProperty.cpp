@@ -1,5 +1,6 @@
 #include "reflection/ObjectProperty.h"
 
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/FormattedString.h"
 #include "reflection/NodeBridge.h"
@@ -74,7 +75,7 @@ bool CObjectProperty::Write(IFile& file, CObject* object, void* defaultMember, C
     CClass* cls = object->GetClass();
     if (!cls)
     {
-        LogReflection("Object %u has no class and cannot be written", id);
+        VeskLog(LOG_Reflection, "Object %u has no class and cannot be written", id);
         return false;
     }
     CName className = cls->GetName();
@@ -111,8 +112,8 @@ CObject* CObjectProperty::CreateForPayload(CClass* cls, const CName& templateNam
         }
         if (instance)
             instance->Destroy();
-        LogReflection("Template '%s' not found for class '%s', the object is made from its class alone",
-                      templateName.c_str(), ClassName(cls));
+        VeskLog(LOG_Reflection, "Template '%s' not found for class '%s', the object is made from its class alone",
+                templateName.c_str(), ClassName(cls));
     }
     return CObject::CreateObjectStatic(cls, nullptr, 0, true);
 }
@@ -133,20 +134,20 @@ bool CObjectProperty::Read(IFile& file, CObject*& object, CObjectReferencesMappe
         CClass* cls = GRTTI ? GRTTI->FindClass(className) : nullptr;
         if (!cls)
         {
-            LogReflection("Class '%s' not found'", className.c_str());
+            VeskLog(LOG_Reflection, "Class '%s' not found'", className.c_str());
             return false;
         }
         if (m_Class && !cls->IsBasedOn(m_Class))
         {
-            LogReflection("Class '%s' is not a '%s' (property '%s')", className.c_str(), ClassName(m_Class),
-                          GetName().c_str());
+            VeskLog(LOG_Reflection, "Class '%s' is not a '%s' (property '%s')", className.c_str(), ClassName(m_Class),
+                    GetName().c_str());
             return false;
         }
         if (!object)
         {
             if (cls->IsAbstract())
             {
-                LogReflection("Class '%s' is abstract and cannot be created", className.c_str());
+                VeskLog(LOG_Reflection, "Class '%s' is abstract and cannot be created", className.c_str());
                 return false;
             }
             object = CreateForPayload(cls, templateName);
@@ -236,7 +237,7 @@ bool CObjectProperty::XMLConverter(rapidxml::xml_node<char>* node, IFile& file) 
         CClass* cls = GRTTI ? GRTTI->FindClass(className) : nullptr;
         if (!cls)
         {
-            LogReflection("Class '%s' not found'", className.c_str());
+            VeskLog(LOG_Reflection, "Class '%s' not found'", className.c_str());
             return false;
         }
         return cls->XMLConverter(element, file);
@@ -276,7 +277,7 @@ bool CObjectProperty::TXTConverter(FormattedString& text, IFile& file) const
                 cls->TXTConverter(text, file);
             else
             {
-                LogReflection("Class '%s' not found'", className.c_str());
+                VeskLog(LOG_Reflection, "Class '%s' not found'", className.c_str());
                 text.EndLine();
                 converted = false;
             }

@@ -1,5 +1,6 @@
 #include "reflection/ObjectReferencesMapper.h"
 
+#include "core/Check.h"
 #include "reflection/Class.h"
 #include "reflection/Object.h"
 #include "reflection/ObjectReference.h"
@@ -77,9 +78,9 @@ void CObjectReferencesMapper::Resolve()
             // a member typed for another.
             if (member.expected && !object->IsA(member.expected))
             {
-                LogReflection("Object %u of class '%s' cannot be referenced as '%s'", item.first,
-                              object->GetClass() ? object->GetClass()->GetName().c_str() : "",
-                              member.expected->GetName().c_str());
+                VeskLog(LOG_Reflection, "Object %u of class '%s' cannot be referenced as '%s'", item.first,
+                        object->GetClass() ? object->GetClass()->GetName().c_str() : "",
+                        member.expected->GetName().c_str());
                 continue;
             }
             if (member.isReference)

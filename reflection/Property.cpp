@@ -1,5 +1,6 @@
 #include "reflection/Property.h"
 
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/FormattedString.h"
 #include "reflection/RTTISystem.h"
@@ -46,7 +47,7 @@ bool IProperty::XMLConverter(rapidxml::xml_node<char>* node, IFile& file) const
         const char* text = node ? node->value() : "";
         bool imported = Import(value, text);
         if (!imported)
-            LogReflection("Invalid value '%s' for property '%s'", text, GetName().c_str());
+            VeskLog(LOG_Reflection, "Invalid value '%s' for property '%s'", text, GetName().c_str());
         // The bytes go out either way so an array's element payloads stay aligned; the caller drops
         // the whole record on false.
         file.Serialize(value, size);

@@ -1,5 +1,6 @@
 #include "reflection/PropertyBuilder.h"
 
+#include "core/Check.h"
 #include "reflection/ArrayProperty.h"
 #include "reflection/Enum.h"
 #include "reflection/EnumProperty.h"
@@ -58,8 +59,8 @@ IProperty* CPropertyBuilder::add(const void* member, const std::string& name, co
     auto* base = static_cast<const char*>(m_Instance);
     if (!address || !base || address < base || (m_Struct && size_t(address - base) >= m_Struct->GetSize()))
     {
-        LogReflection("Member of property '%s' lies outside '%s'", name.c_str(),
-                      m_Struct ? m_Struct->GetName().c_str() : "");
+        VeskLog(LOG_Reflection, "Member of property '%s' lies outside '%s'", name.c_str(),
+                m_Struct ? m_Struct->GetName().c_str() : "");
         return nullptr;
     }
     return createPropertyFromType(m_Struct, type, name, description, flags, unsigned(address - base), min, max);
@@ -70,7 +71,7 @@ IProperty* CPropertyBuilder::add(unsigned offset, const std::string& name, const
 {
     if (m_Struct && offset >= m_Struct->GetSize())
     {
-        LogReflection("Member of property '%s' lies outside '%s'", name.c_str(), m_Struct->GetName().c_str());
+        VeskLog(LOG_Reflection, "Member of property '%s' lies outside '%s'", name.c_str(), m_Struct->GetName().c_str());
         return nullptr;
     }
     return createPropertyFromType(m_Struct, type, name, description, flags, offset, min, max);
@@ -89,7 +90,7 @@ IProperty* CPropertyBuilder::createPropertyFromType(CStruct* owner, const std::s
 
     if (StartsWithNoCase(type, "<undefined>"))
     {
-        LogReflection("Undefined type for property '%s' in '%s'", name.c_str(), ownerName);
+        VeskLog(LOG_Reflection, "Undefined type for property '%s' in '%s'", name.c_str(), ownerName);
         return nullptr;
     }
     if (flags & IProperty::PF_BitSet)
@@ -98,7 +99,8 @@ IProperty* CPropertyBuilder::createPropertyFromType(CStruct* owner, const std::s
         CEnum* enumeration = GRTTI ? GRTTI->FindEnum(CName::Find(enumName)) : nullptr;
         if (!enumeration)
         {
-            LogReflection("Unknown field '%s' for property '%s' in '%s'", enumName.c_str(), name.c_str(), ownerName);
+            VeskLog(LOG_Reflection, "Unknown field '%s' for property '%s' in '%s'", enumName.c_str(), name.c_str(),
+                    ownerName);
             return nullptr;
         }
         property = new CEnumProperty(propertyName, offset, flags, enumeration);
@@ -145,7 +147,8 @@ IProperty* CPropertyBuilder::createPropertyFromType(CStruct* owner, const std::s
             return nullptr;
         if (pointee->GetType() != FT_Object)
         {
-            LogReflection("Incompatible type '%s' for property '%s' in '%s'", typeText.c_str(), name.c_str(), ownerName);
+            VeskLog(LOG_Reflection, "Incompatible type '%s' for property '%s' in '%s'", typeText.c_str(), name.c_str(),
+                    ownerName);
             delete pointee;
             return nullptr;
         }
@@ -159,7 +162,8 @@ IProperty* CPropertyBuilder::createPropertyFromType(CStruct* owner, const std::s
         IField* field = GRTTI ? GRTTI->FindField(CName::Find(token)) : nullptr;
         if (!field)
         {
-            LogReflection("Unknown field '%s' for property '%s' in '%s'", token.c_str(), name.c_str(), ownerName);
+            VeskLog(LOG_Reflection, "Unknown field '%s' for property '%s' in '%s'", token.c_str(), name.c_str(),
+                    ownerName);
             return nullptr;
         }
         switch (field->GetType())
@@ -183,7 +187,8 @@ IProperty* CPropertyBuilder::createPropertyFromType(CStruct* owner, const std::s
             property = new CStructProperty(propertyName, offset, flags, static_cast<CStruct*>(field));
             break;
         default:
-            LogReflection("Incompatible type '%s' for property '%s' in '%s'", token.c_str(), name.c_str(), ownerName);
+            VeskLog(LOG_Reflection, "Incompatible type '%s' for property '%s' in '%s'", token.c_str(), name.c_str(),
+                    ownerName);
             return nullptr;
         }
     }

@@ -1,7 +1,7 @@
 #include "reflection/RTTISystem.h"
 
+#include "core/Check.h"
 #include "core/ErrorSystem.h"
-#include "core/Log.h"
 #include "reflection/Class.h"
 #include "reflection/Enum.h"
 #include "reflection/VectorAccessor.h"
@@ -45,8 +45,7 @@ void CRTTISystem::RegisterField(IField* field)
     if (!field->GetName())
     {
         // The empty name is the map's empty key; such a field is kept (owned) but cannot be found.
-        if (GLog)
-            GLog->Log(LOG_General, "A field without a name cannot be registered");
+        VeskLog(LOG_General, "A field without a name cannot be registered");
         m_Replaced.push_back(field);
         return;
     }
@@ -61,8 +60,8 @@ void CRTTISystem::RegisterField(IField* field)
         return;
     if (GError)
         GError->Error(ET_Default, "Duplicated field detected '%s'", field->GetName().c_str());
-    else if (GLog)
-        GLog->Log(LOG_General, "Duplicated field detected '%s'", field->GetName().c_str());
+    else
+        VeskLog(LOG_General, "Duplicated field detected '%s'", field->GetName().c_str());
     for (IField*& slot : m_Order)
         if (slot == found->second)
             slot = field;

@@ -1,5 +1,6 @@
 #include "reflection/STLVectorProperty.h"
 
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/ObjectReferencesMapper.h"
 #include "reflection/RTTISystem.h"
@@ -36,8 +37,8 @@ CSTLVectorProperty::CSTLVectorProperty(const CName& name, unsigned offset, unsig
         element->Rename(CName(elementType.Get()));
     m_Accessor = GRTTI ? GRTTI->FindVectorAccessor(elementType.Get()) : nullptr;
     if (!m_Accessor)
-        LogReflection("No vector accessor for element type '%s' of property '%s'; it stays empty",
-                      elementType.Get().c_str(), name.c_str());
+        VeskLog(LOG_Reflection, "No vector accessor for element type '%s' of property '%s'; it stays empty",
+                elementType.Get().c_str(), name.c_str());
 }
 
 unsigned CSTLVectorProperty::Size() const

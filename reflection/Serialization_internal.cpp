@@ -1,12 +1,11 @@
 #include "reflection/Serialization_internal.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/Property.h"
 #include "reflection/Struct.h"
 
 #include <algorithm>
-#include <cstdarg>
 
 namespace ReflectionInternal
 {
@@ -19,16 +18,6 @@ IFile* s_LimitFile = nullptr;
 unsigned s_LimitEnd = 0;
 int s_Depth = 0;
 } // namespace
-
-void LogReflection(const char* format, ...)
-{
-    if (!GLog)
-        return;
-    va_list args;
-    va_start(args, format);
-    GLog->LogV(LOG_Reflection, format, args);
-    va_end(args);
-}
 
 unsigned ReadLimit(IFile& file)
 {
@@ -86,7 +75,7 @@ bool ReadName(IFile& file, CName& name)
         return false;
     if (index != 0 && (!GNames || index >= GNames->GetCount()))
     {
-        LogReflection("Invalid name index %u in the data", unsigned(index));
+        VeskLog(LOG_Reflection, "Invalid name index %u in the data", unsigned(index));
         return false;
     }
     name = CName::FromIndex(index);
@@ -100,8 +89,8 @@ bool ReadString(IFile& file, std::string& text)
         return false;
     if (length > Remaining(file))
     {
-        LogReflection("Text of %u bytes runs past the end of the data (%u bytes left)", unsigned(length),
-                      Remaining(file));
+        VeskLog(LOG_Reflection, "Text of %u bytes runs past the end of the data (%u bytes left)", unsigned(length),
+                Remaining(file));
         return false;
     }
     text.resize(length);
@@ -118,7 +107,7 @@ ERecordStatus ReadRecordHeader(IFile& file, const CStruct& owner, SRecordHeader&
     unsigned short index = 0;
     if (!ReadValue(file, index))
     {
-        LogReflection("Unexpected end of data in '%s'", owner.GetName().c_str());
+        VeskLog(LOG_Reflection, "Unexpected end of data in '%s'", owner.GetName().c_str());
         SkipToLimit(file);
         return RS_Corrupt;
     }
@@ -127,7 +116,8 @@ ERecordStatus ReadRecordHeader(IFile& file, const CStruct& owner, SRecordHeader&
     header.name = CName::FromIndex(index);
     if (!ReadValue(file, header.handle) || !ReadValue(file, header.type))
     {
-        LogReflection("Truncated record of property '%s' in '%s'", header.name.c_str(), owner.GetName().c_str());
+        VeskLog(LOG_Reflection, "Truncated record of property '%s' in '%s'", header.name.c_str(),
+                owner.GetName().c_str());
         SkipToLimit(file);
         return RS_Corrupt;
     }
@@ -135,15 +125,16 @@ ERecordStatus ReadRecordHeader(IFile& file, const CStruct& owner, SRecordHeader&
     unsigned size = 0;
     if (!ReadValue(file, size))
     {
-        LogReflection("Truncated record of property '%s' in '%s'", header.name.c_str(), owner.GetName().c_str());
+        VeskLog(LOG_Reflection, "Truncated record of property '%s' in '%s'", header.name.c_str(),
+                owner.GetName().c_str());
         SkipToLimit(file);
         return RS_Corrupt;
     }
     uint64_t end = uint64_t(header.sizePosition) + size;
     if (size < 4 || end > ReadLimit(file))
     {
-        LogReflection("Record of property '%s' in '%s' has an invalid size %u (%u bytes left)", header.name.c_str(),
-                      owner.GetName().c_str(), size, Remaining(file) + 4);
+        VeskLog(LOG_Reflection, "Record of property '%s' in '%s' has an invalid size %u (%u bytes left)",
+                header.name.c_str(), owner.GetName().c_str(), size, Remaining(file) + 4);
         SkipToLimit(file);
         return RS_Corrupt;
     }
@@ -153,8 +144,8 @@ ERecordStatus ReadRecordHeader(IFile& file, const CStruct& owner, SRecordHeader&
 
 void LogInconsistency(IFile& file, const CStruct& owner, const SRecordHeader& header)
 {
-    LogReflection("Data inconsistency when reading property '%s' in '%s', offset %i, exptected %i", header.name.c_str(),
-                  owner.GetName().c_str(), int(file.GetOffset()), int(header.end));
+    VeskLog(LOG_Reflection, "Data inconsistency when reading property '%s' in '%s', offset %i, exptected %i",
+            header.name.c_str(), owner.GetName().c_str(), int(file.GetOffset()), int(header.end));
 }
 
 unsigned BeginSize(IFile& file)

@@ -2,7 +2,6 @@
 // Shared by the serializers of this folder only: bounds of the record being read, nesting depth,
 // the statics that connect property payloads to CStruct::Serialize, and the record header.
 #include "core/Name.h"
-#include "core/OutputDevice.h"
 
 class IFile;
 class CStruct;
@@ -10,8 +9,6 @@ class IProperty;
 
 namespace ReflectionInternal
 {
-void LogReflection(const char* format, ...) VESK_PRINTF(1, 2);
-
 // Deeper nesting of structures and objects than this is treated as corrupt (or, when writing, as a
 // cycle of inlined objects) instead of running out of stack.
 constexpr int kMaxDepth = 200;

@@ -1,6 +1,6 @@
 #include "reflection/Struct.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/File.h"
 #include "reflection/FormattedString.h"
 #include "reflection/Property.h"
@@ -120,8 +120,7 @@ bool CStruct::Compare(const void* a, const void* b, unsigned flags) const
         return false;
     for (IProperty* property : GetAllProperties())
     {
-        if (GLog)
-            GLog->Log(LOG_General, "compare property: %s", property->GetName().c_str());
+        VeskLog(LOG_General, "compare property: %s", property->GetName().c_str());
         if (!property->Compare(property->GetMember(a), property->GetMember(b), flags))
             return false;
     }
@@ -130,14 +129,14 @@ bool CStruct::Compare(const void* a, const void* b, unsigned flags) const
 
 void CStruct::DebugDump(const void* data) const
 {
-    if (!GLog || !data)
+    if (!data)
         return;
     const std::vector<IProperty*>& properties = GetAllProperties();
-    GLog->Log(LOG_General, "%i properties in %s", int(properties.size()), GetName().c_str());
+    VeskLog(LOG_General, "%i properties in %s", int(properties.size()), GetName().c_str());
     std::string text;
     for (IProperty* property : properties)
         if (property->Export(property->GetMember(data), text))
-            GLog->Log(LOG_General, " %s = '%s'", property->GetName().c_str(), text.c_str());
+            VeskLog(LOG_General, " %s = '%s'", property->GetName().c_str(), text.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -155,8 +154,8 @@ bool CStruct::Write(IFile& file, const void* data, const void* defaults, CObject
     CDepthGuard depth;
     if (depth.TooDeep())
     {
-        LogReflection("Data of '%s' nested deeper than %d levels (a cycle of inlined objects?)", GetName().c_str(),
-                      kMaxDepth);
+        VeskLog(LOG_Reflection, "Data of '%s' nested deeper than %d levels (a cycle of inlined objects?)",
+                GetName().c_str(), kMaxDepth);
         return false;
     }
     if (data)
@@ -197,7 +196,7 @@ bool CStruct::Read(IFile& file, void* data, CObjectReferencesMapper* mapper) con
     CDepthGuard depth;
     if (depth.TooDeep())
     {
-        LogReflection("Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
+        VeskLog(LOG_Reflection, "Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
         SkipToLimit(file);
         return true;
     }
@@ -219,20 +218,21 @@ bool CStruct::Read(IFile& file, void* data, CObjectReferencesMapper* mapper) con
         IProperty* property = ResolveRecordProperty(header.handle, header.name);
         if (!property)
         {
-            LogReflection("Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
+            VeskLog(LOG_Reflection, "Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
             file.SetPointer(header.end);
             continue;
         }
         if (property->GetType() != header.type)
         {
-            LogReflection("Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
-                          header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
+            VeskLog(LOG_Reflection, "Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
+                    header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
             file.SetPointer(header.end);
             continue;
         }
         if (!data)
         {
-            LogReflection("No instance of '%s' to read property '%s' into", GetName().c_str(), header.name.c_str());
+            VeskLog(LOG_Reflection, "No instance of '%s' to read property '%s' into", GetName().c_str(),
+                    header.name.c_str());
             file.SetPointer(header.end);
             continue;
         }
@@ -243,7 +243,8 @@ bool CStruct::Read(IFile& file, void* data, CObjectReferencesMapper* mapper) con
         }
         if (!read)
         {
-            LogReflection("Unable to deserialize property '%s' in '%s'", header.name.c_str(), GetName().c_str());
+            VeskLog(LOG_Reflection, "Unable to deserialize property '%s' in '%s'", header.name.c_str(),
+                    GetName().c_str());
             file.SetPointer(header.end);
             continue;
         }
@@ -265,7 +266,7 @@ bool CStruct::XMLConverter(rapidxml::xml_node<char>* node, IFile& file) const
     if (file.IsWriter())
     {
         if (depth.TooDeep())
-            LogReflection("XML of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
+            VeskLog(LOG_Reflection, "XML of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
         for (XMLNode* child = node && !depth.TooDeep() ? node->first_node() : nullptr; child;
              child = child->next_sibling())
         {
@@ -291,7 +292,7 @@ bool CStruct::XMLConverter(rapidxml::xml_node<char>* node, IFile& file) const
 
     if (depth.TooDeep())
     {
-        LogReflection("Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
+        VeskLog(LOG_Reflection, "Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
         SkipToLimit(file);
         return true;
     }
@@ -301,14 +302,14 @@ bool CStruct::XMLConverter(rapidxml::xml_node<char>* node, IFile& file) const
         IProperty* property = FindProperty(header.name);
         if (!property)
         {
-            LogReflection("Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
+            VeskLog(LOG_Reflection, "Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
             file.SetPointer(header.end);
             continue;
         }
         if (property->GetType() != header.type)
         {
-            LogReflection("Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
-                          header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
+            VeskLog(LOG_Reflection, "Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
+                    header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
             file.SetPointer(header.end);
             continue;
         }
@@ -335,7 +336,7 @@ bool CStruct::TXTConverter(FormattedString& text, IFile& file) const
     text.OpenBlock();
     if (depth.TooDeep())
     {
-        LogReflection("Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
+        VeskLog(LOG_Reflection, "Data of '%s' nested deeper than %d levels, skipped", GetName().c_str(), kMaxDepth);
         SkipToLimit(file);
     }
     SRecordHeader header;
@@ -344,14 +345,14 @@ bool CStruct::TXTConverter(FormattedString& text, IFile& file) const
         IProperty* property = FindProperty(header.name);
         if (!property)
         {
-            LogReflection("Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
+            VeskLog(LOG_Reflection, "Property '%s' not found in '%s'", header.name.c_str(), GetName().c_str());
             file.SetPointer(header.end);
             continue;
         }
         if (property->GetType() != header.type)
         {
-            LogReflection("Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
-                          header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
+            VeskLog(LOG_Reflection, "Property '%s' in '%s' has different type %i than the one that was serialized (%i)",
+                    header.name.c_str(), GetName().c_str(), int(property->GetType()), int(header.type));
             file.SetPointer(header.end);
             continue;
         }

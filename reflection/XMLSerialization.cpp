@@ -1,5 +1,6 @@
 #include "reflection/XMLSerialization.h"
 
+#include "core/Check.h"
 #include "files/MemoryReader.h"
 #include "files/MemoryWriter.h"
 #include "reflection/FormattedString.h"
@@ -116,8 +117,8 @@ bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const 
     int nesting = MeasureNesting(text);
     if (nesting > kMaxXMLDepth)
     {
-        LogReflection("XML error in '%s': elements nested %d levels deep (at most %d)", source ? source : "", nesting,
-                      kMaxXMLDepth);
+        VeskLog(LOG_Reflection, "XML error in '%s': elements nested %d levels deep (at most %d)", source ? source : "",
+                nesting, kMaxXMLDepth);
         return false;
     }
     // The parser reports malformed text by throwing; nothing past this point throws.
@@ -127,8 +128,8 @@ bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const 
     }
     catch (const rapidxml::parse_error& error)
     {
-        LogReflection("XML error in '%s': %s at offset %d", source ? source : "", error.what(),
-                      int(error.where<char>() - text));
+        VeskLog(LOG_Reflection, "XML error in '%s': %s at offset %d", source ? source : "", error.what(),
+                int(error.where<char>() - text));
         document.clear();
         return false;
     }
@@ -146,7 +147,7 @@ rapidxml::xml_node<char>* GetXMLObjectElement(rapidxml::xml_document<char>& docu
         object = object->next_sibling();
     if (!object)
     {
-        LogReflection("XML document '%s' holds no object", source ? source : "");
+        VeskLog(LOG_Reflection, "XML document '%s' holds no object", source ? source : "");
         return nullptr;
     }
     if (readVersion)
@@ -175,7 +176,7 @@ CObject* ObjectFromBinary(const void* data, unsigned size, CClass* expected, COb
     CObject* object = nullptr;
     if (!property.Serialize(reader, &object, nullptr, mapper) || !object)
     {
-        LogReflection("No object of class '%s' could be read", property.GetClass()->GetName().c_str());
+        VeskLog(LOG_Reflection, "No object of class '%s' could be read", property.GetClass()->GetName().c_str());
         return nullptr;
     }
     return object;

@@ -1,6 +1,6 @@
 #include "render/GfxDriver.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "render/RenderTables.h"
 #include "resources/Image.h"
 #include "resources/ResourceManager.h"
@@ -68,11 +68,7 @@ void CGfxDriverGL::Initialize(GfxProcLookup lookup, void* context)
 {
     // Without a current context GL answers nothing (glvnd's no-op dispatch): nothing to set up.
     m_HasContext = glGetString(GL_VERSION) != nullptr;
-    if (!m_HasContext)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: no current OpenGL context; nothing will be drawn");
-        return;
-    }
+    VESK_CHECK(m_HasContext, "CGfxDriverGL: no current OpenGL context; nothing will be drawn");
     Lookup(m_ActiveTexture, lookup, context, "glActiveTexture");
     Lookup(m_ClientActiveTexture, lookup, context, "glClientActiveTexture");
     Lookup(m_BindBuffer, lookup, context, "glBindBuffer");
@@ -119,7 +115,7 @@ void CGfxDriverGL::Initialize(GfxProcLookup lookup, void* context)
     m_ModelViewIdentity = true;
     SetBlendingMode(BM_Disabled);
     InstallTextureDevice(this);
-    GLog->Log(LOG_General, "CGfxDriverGL:Initialized");
+    VeskLog(LOG_General, "CGfxDriverGL:Initialized");
 }
 
 void CGfxDriverGL::ResetState()
@@ -157,11 +153,7 @@ void CGfxDriverGL::Finish() { GL(Finish)(); }
 
 void CGfxDriverGL::ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data)
 {
-    if (!data || width <= 0 || height <= 0)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: ReadPixels without a buffer or with an empty rectangle");
-        return;
-    }
+    VESK_CHECK(data && width > 0 && height > 0, "CGfxDriverGL: ReadPixels without a buffer or with an empty rectangle");
     GL(PixelStorei)(GL_PACK_ALIGNMENT, 1);
     GL(ReadPixels)(x, y, width, height, format, type, data);
 }
@@ -208,11 +200,7 @@ void CGfxDriverGL::End()
 
 bool CGfxDriverGL::CheckUnit(unsigned unit) const
 {
-    if (unit >= 2)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: texture unit %u does not exist", unit);
-        return false;
-    }
+    VESK_CHECK_V(unit < 2, false, "CGfxDriverGL: texture unit %u does not exist", unit);
     // Without multitexturing only unit 0 exists.
     return unit == 0 || m_ActiveTexture;
 }
@@ -556,7 +544,7 @@ void CGfxDriverGL::SetBlendingMode(unsigned char mode)
 {
     if (mode >= BM_Count)
     {
-        GLog->Log(LOG_General, "CGfxDriverGL: unknown blend mode %u, drawing as alpha blended", unsigned(mode));
+        VeskLog(LOG_General, "CGfxDriverGL: unknown blend mode %u, drawing as alpha blended", unsigned(mode));
         mode = BM_Alpha;
     }
     auto rgbScale = [this](float scale) { SetRGBScale(0, scale); };
@@ -673,10 +661,10 @@ void CGfxDriverGL::SetSpecialCombiners(unsigned mode, float value)
         SetRGBScale(0, 1.0f);
         return;
     default:
-        GLog->Log(LOG_General, "CGfxDriverGL: unknown special combiner %u", mode);
+        VeskLog(LOG_General, "CGfxDriverGL: unknown special combiner %u", mode);
         return;
     }
-    GLog->Log(LOG_General, "CGfxDriverGL: special combiner %u needs a second texture unit", mode);
+    VeskLog(LOG_General, "CGfxDriverGL: special combiner %u needs a second texture unit", mode);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -692,11 +680,8 @@ void CGfxDriverGL::BindForUpdate(CTexture* texture)
 
 bool CGfxDriverGL::Texture_GenerateFromImage(CTexture* texture, Image* image)
 {
-    if (!texture || !image || image->IsEmpty() || image->GetWidth() == 0 || image->GetHeight() == 0)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: no texture or no pixels to upload");
-        return false;
-    }
+    VESK_CHECK_V(texture && image && !image->IsEmpty() && image->GetWidth() != 0 && image->GetHeight() != 0, false,
+                 "CGfxDriverGL: no texture or no pixels to upload");
     const unsigned format = image->GetFormat();
     GLenum glFormat = 0;
     GLenum glType = GL_UNSIGNED_BYTE;
@@ -709,8 +694,8 @@ bool CGfxDriverGL::Texture_GenerateFromImage(CTexture* texture, Image* image)
     case IF_RGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
     case IF_RGBA4444: glFormat = GL_RGBA; glType = GL_UNSIGNED_SHORT_4_4_4_4; break;
     default:
-        GLog->Log(LOG_General, "CGfxDriverGL: '%s' has format %u, which cannot be uploaded here",
-                  image->GetFileName().c_str(), format);
+        VeskLog(LOG_General, "CGfxDriverGL: '%s' has format %u, which cannot be uploaded here",
+                image->GetFileName().c_str(), format);
         return false;
     }
 
@@ -759,11 +744,8 @@ bool CGfxDriverGL::Texture_GenerateFromImage(CTexture* texture, Image* image)
 CTexture* CGfxDriverGL::Texture_Create(unsigned width, unsigned height, unsigned format, const void* data,
                                        unsigned size)
 {
-    if (width == 0 || height == 0 || width > Image::MaxSize || height > Image::MaxSize)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: cannot create a %ux%u texture", width, height);
-        return nullptr;
-    }
+    VESK_CHECK_V(width > 0 && height > 0 && width <= Image::MaxSize && height <= Image::MaxSize, nullptr,
+                 "CGfxDriverGL: cannot create a %ux%u texture", width, height);
     GLenum internal = GL_RGBA;
     GLenum glFormat = GL_RGBA;
     GLenum type = GL_UNSIGNED_BYTE;
@@ -786,8 +768,8 @@ CTexture* CGfxDriverGL::Texture_Create(unsigned width, unsigned height, unsigned
     }
     if (data && size < width * height * bytesPerPixel)
     {
-        GLog->Log(LOG_General, "CGfxDriverGL: %u bytes are too few for a %ux%u texture; creating it empty", size,
-                  width, height);
+        VeskLog(LOG_General, "CGfxDriverGL: %u bytes are too few for a %ux%u texture; creating it empty", size,
+                width, height);
         data = nullptr;
     }
     CTexture* texture = CObject::CreateObject<CTexture>();
@@ -813,12 +795,8 @@ CTexture* CGfxDriverGL::Texture_Create(unsigned width, unsigned height, unsigned
 CTexture* CGfxDriverGL::Texture_CreateFromScreen(int x, int y, unsigned width, unsigned height,
                                                  const std::string& name)
 {
-    if (!GResourceManager || width == 0 || height == 0 || width > Image::MaxSize || height > Image::MaxSize)
-    {
-        GLog->Log(LOG_General, "CGfxDriverGL: cannot copy %ux%u of the screen into '%s'", width, height,
-                  name.c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(GResourceManager && width > 0 && height > 0 && width <= Image::MaxSize && height <= Image::MaxSize,
+                 nullptr, "CGfxDriverGL: cannot copy %ux%u of the screen into '%s'", width, height, name.c_str());
     const unsigned textureWidth = Image::NextPowerOfTwo(width);
     const unsigned textureHeight = Image::NextPowerOfTwo(height);
     const std::string key = CResource::MakeLoadKey(name);

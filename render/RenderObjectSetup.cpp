@@ -1,6 +1,6 @@
 #include "render/RenderObjectSetup.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderTables.h"
@@ -109,8 +109,8 @@ bool BindRenderObjectData(CGfxDriverGL& driver, const RenderObject& object, bool
     }
     else
     {
-        GLog->Log(LOG_General, "Renderer: vertex format %d is unknown or has no data; object not drawn",
-                  object.m_VertexFormat);
+        VeskLog(LOG_General, "Renderer: vertex format %d is unknown or has no data; object not drawn",
+                object.m_VertexFormat);
         driver.SetVerticesData(0, 0, 0, nullptr);
         return false;
     }
@@ -176,15 +176,15 @@ unsigned DrawRenderObject(CGfxDriverGL& driver, const RenderObject& object)
             indices = g_Indices.data();
             if (triangles > MaxIndexedQuads * 2)
             {
-                GLog->Log(LOG_General, "Renderer: %u triangles exceed the shared index table; drawing %u",
-                          triangles, MaxIndexedQuads * 2);
+                VeskLog(LOG_General, "Renderer: %u triangles exceed the shared index table; drawing %u",
+                        triangles, MaxIndexedQuads * 2);
                 triangles = MaxIndexedQuads * 2;
             }
         }
         else if (object.m_IndexCount > 0 && triangles * 3 > unsigned(object.m_IndexCount))
         {
-            GLog->Log(LOG_General, "Renderer: %u triangles but %d indices; drawing what the indices hold",
-                      triangles, object.m_IndexCount);
+            VeskLog(LOG_General, "Renderer: %u triangles but %d indices; drawing what the indices hold",
+                    triangles, object.m_IndexCount);
             triangles = unsigned(object.m_IndexCount) / 3;
         }
         driver.DrawElements(Gfx::Triangles, int(triangles * 3), Gfx::UnsignedShort, indices);
@@ -209,7 +209,7 @@ unsigned DrawRenderObject(CGfxDriverGL& driver, const RenderObject& object)
         driver.DrawArrays(Gfx::Points, 0, int(count));
         return count;
     default:
-        GLog->Log(LOG_General, "Renderer: primitive %d is unknown; object not drawn", object.m_Primitive);
+        VeskLog(LOG_General, "Renderer: primitive %d is unknown; object not drawn", object.m_Primitive);
         return 0;
     }
 }

@@ -2,7 +2,7 @@
 // itself is in RendererFrame.cpp, the drawing helpers in RendererHelpers.cpp.
 #include "render/Renderer.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/math/Matrix.h"
 #include "reflection/Enum.h"
 #include "render/Camera.h"
@@ -49,6 +49,8 @@ void CRenderPass::Remove(RenderObject* object) { Erase(m_Objects, object); }
 
 CRenderer::CRenderer(GfxProcLookup lookup, void* lookupContext)
 {
+    // The driver, the pass masks and the render services are single: a second renderer takes them over.
+    VESK_ASSERT(!GRenderer, "a second renderer is created while one exists");
     m_Viewports.push_back(new CViewport);
     GRenderer = this;
     if (!GfxDriver)
@@ -135,11 +137,7 @@ void CRenderer::SetViewportLayout(float refWidth, float refHeight, int x, int y,
 
 int CRenderer::CreateRenderTarget(unsigned short size, unsigned format, const std::string& name, bool clear)
 {
-    if (m_RenderTargets.size() >= 127)
-    {
-        GLog->Log(LOG_General, "CRenderer: no room for render target '%s'", name.c_str());
-        return -1;
-    }
+    VESK_CHECK_V(m_RenderTargets.size() < 127, -1, "CRenderer: no room for render target '%s'", name.c_str());
     RenderTarget* target = GfxDriver ? GfxDriver->RenderTarget_Create(size, format) : nullptr;
     if (!target)
         return -1;
@@ -172,11 +170,7 @@ void CRenderer::SetRenderTarget(signed char index)
     if (index == m_CurrentRenderTarget || !GfxDriver)
         return;
     RenderTarget* target = GetRenderTarget(index);
-    if (index >= 0 && !target)
-    {
-        GLog->Log(LOG_General, "CRenderer: render target %d does not exist", int(index));
-        return;
-    }
+    VESK_CHECK(index < 0 || target, "CRenderer: render target %d does not exist", int(index));
     GfxDriver->RenderTarget_SetActive(target);
     if (target && target->m_Clear)
         GfxDriver->Clear(Gfx::ColorBufferBit, Color(1, 1, 1, 0));
@@ -191,8 +185,8 @@ CRenderPass* CRenderer::CreateRenderPass(const std::string& name, unsigned short
 {
     if (m_RenderPasses.size() >= MaxPasses)
     {
-        GLog->Log(LOG_General, "CRenderer: no room for pass '%s'; %u passes fill the 16-bit masks", name.c_str(),
-                  MaxPasses);
+        VeskLog(LOG_General, "CRenderer: no room for pass '%s'; %u passes fill the 16-bit masks", name.c_str(),
+                MaxPasses);
         id = 0;
         return nullptr;
     }
@@ -265,6 +259,9 @@ RenderObject* CRenderer::CreateRenderObject(unsigned short passes, bool immediat
     {
         object = m_FreeRenderObjects.back();
         m_FreeRenderObjects.pop_back();
+        // Only released objects go to the free list; anything else there is still in use somewhere.
+        VESK_ASSERT(object->m_Flags & RenderObject::RF_Released, "render object %u is reused while in use",
+                    unsigned(object->m_Index));
         index = object->m_Index;
     }
     else
@@ -389,7 +386,7 @@ unsigned CRenderer::CheckLostRenderObjects() const
             if (!(object->m_Passes & pass->m_Id) || (object->m_Flags & RenderObject::RF_WaitingInsert))
                 ++lost;
     if (lost)
-        GLog->Log(LOG_General, "CRenderer: %u render objects are listed in passes they do not belong to", lost);
+        VeskLog(LOG_General, "CRenderer: %u render objects are listed in passes they do not belong to", lost);
     return lost;
 }
 

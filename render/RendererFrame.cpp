@@ -1,7 +1,7 @@
 // The renderer's frame: set-up, the pass loop, the fade and screenshots.
 #include "render/Renderer.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/FileManager.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
@@ -135,23 +135,15 @@ void CRenderer::UpdateFade(float step) { m_FadeCurrent += (m_FadeTarget - m_Fade
 
 void CRenderer::SaveScreenshot(const std::string& fileName)
 {
-    if (!CanDraw())
-    {
-        GLog->Log(LOG_General, "CRenderer: no screenshot '%s' without an OpenGL context", fileName.c_str());
-        return;
-    }
+    VESK_CHECK(CanDraw(), "CRenderer: no screenshot '%s' without an OpenGL context", fileName.c_str());
     CRenderPass* pass = GetRenderPassByName("Final2D");
     const CViewport* viewport = pass ? pass->GetViewport() : m_Viewports.front();
     // The pixels the viewport covers: with a scaled viewport the reference size would reach past
     // the picture.
     const int width = viewport->m_Width, height = viewport->m_Height;
     auto image = std::make_unique<Image>();
-    if (width <= 0 || height <= 0 || !image->Create(unsigned(width), unsigned(height), 4))
-    {
-        GLog->Log(LOG_General, "CRenderer: no screenshot '%s' of a %d x %d viewport", fileName.c_str(), width,
-                  height);
-        return;
-    }
+    VESK_CHECK(width > 0 && height > 0 && image->Create(unsigned(width), unsigned(height), 4),
+               "CRenderer: no screenshot '%s' of a %d x %d viewport", fileName.c_str(), width, height);
     const int deviceHeight = int(SystemServices().GetDeviceResolution().y);
     GfxDriver->ReadPixels(viewport->m_X, deviceHeight - viewport->m_Y - height, width, height, Gfx::RGBA,
                           Gfx::UnsignedByte, image->GetData());
@@ -182,7 +174,7 @@ unsigned CRenderer::SaveScreenshotsToDisc()
         if (!path.empty() && image->Save(path.c_str()))
             ++written;
         else
-            GLog->Log(LOG_General, "CRenderer: screenshot '%s' could not be written", name.c_str());
+            VeskLog(LOG_General, "CRenderer: screenshot '%s' could not be written", name.c_str());
     }
     m_PendingScreenshots.clear();
     m_PendingScreenshotNames.clear();

@@ -1,7 +1,7 @@
 // Ready-made render objects (sprites, outlines, circles, lines, text) and the immediate-mode calls.
 #include "render/Renderer.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
 #include "render/RenderPass.h"
@@ -84,11 +84,8 @@ RenderObject* CRenderer::AddRect(unsigned short pass, const FRect& rect, const C
 RenderObject* CRenderer::AddCircle(unsigned short pass, const Vector3& centre, float radius, const Color& color,
                                    bool, int segments)
 {
-    if (segments < 3 || segments > 4096)
-    {
-        GLog->Log(LOG_General, "CRenderer: a circle of %d segments is not drawn", segments);
-        return nullptr;
-    }
+    VESK_CHECK_V(segments >= 3 && segments <= 4096, nullptr, "CRenderer: a circle of %d segments is not drawn",
+                 segments);
     RenderObject* object = NewLineObject(*this, pass, color, RenderObject::RP_LineStrip, true);
     float* out = OwnVertices(object, unsigned(segments) + 1);
     for (int k = 0; k <= segments; ++k)
@@ -116,7 +113,7 @@ RenderObject* CRenderer::AddText(unsigned short, const char* fontName, const Vec
     // Fonts arrive with the text nodes; until then there is no font to find.
     static bool s_Told = false;
     if (!s_Told)
-        GLog->Log(LOG_General, "CRenderer: no font '%s'; text is not drawn", fontName ? fontName : "");
+        VeskLog(LOG_General, "CRenderer: no font '%s'; text is not drawn", fontName ? fontName : "");
     s_Told = true;
     return nullptr;
 }

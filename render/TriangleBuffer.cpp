@@ -1,6 +1,6 @@
 #include "render/TriangleBuffer.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/math/AxisAlignedBox.h"
 #include "render/RenderObject.h"
 
@@ -39,7 +39,7 @@ bool TriangleBuffer::CanIndex(unsigned newVertices) const
 {
     if (m_Vertices.size() + newVertices <= 65536)
         return true;
-    GLog->Log(LOG_General, "TriangleBuffer: more than 65536 vertices cannot be indexed; primitive dropped");
+    VeskLog(LOG_General, "TriangleBuffer: more than 65536 vertices cannot be indexed; primitive dropped");
     return false;
 }
 

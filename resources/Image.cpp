@@ -1,13 +1,12 @@
 #include "resources/Image.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/FileManager.h"
 #include "files/FilePackLinked.h"
 #include "files/FileWriter.h"
 #include "resources/PngCodec_internal.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,17 +21,6 @@ namespace
 {
 // Anything larger cannot be a picture of at most MaxSize on a side, whatever its compression.
 constexpr unsigned kMaxFileSize = 512u << 20;
-
-void LogImage(const char* format, ...) VESK_PRINTF(1, 2);
-void LogImage(const char* format, ...)
-{
-    if (!GLog)
-        return;
-    va_list args;
-    va_start(args, format);
-    GLog->LogV(LOG_General, format, args);
-    va_end(args);
-}
 
 unsigned ReadLE16(const unsigned char* p)
 {
@@ -188,7 +176,8 @@ bool Image::RequirePlain(const char* operation) const
     if (IsPlainFormat())
         return true;
     if (m_Data)
-        LogImage("Image '%s': %s needs an uncompressed image (format %u)", m_FileName.c_str(), operation, m_Format);
+        VeskLog(LOG_General, "Image '%s': %s needs an uncompressed image (format %u)", m_FileName.c_str(), operation,
+                m_Format);
     return false;
 }
 
@@ -197,11 +186,7 @@ bool Image::Allocate(unsigned width, unsigned height, unsigned format, unsigned 
     FreeData();
     unsigned size = GetLevelSize(format, bytesPerPixel, width, height);
     m_Data = NewBuffer(size);
-    if (!m_Data)
-    {
-        LogImage("Image '%s': out of memory for %ux%u", m_FileName.c_str(), width, height);
-        return false;
-    }
+    VESK_CHECK_V(m_Data, false, "Image '%s': out of memory for %ux%u", m_FileName.c_str(), width, height);
     m_OwnsData = true;
     m_Width = (unsigned short)width;
     m_Height = (unsigned short)height;
@@ -257,12 +242,9 @@ bool Image::Create(unsigned width, unsigned height, unsigned bytesPerPixel)
 {
     Clear();
     unsigned format = bytesPerPixel == 4 ? IF_RGBA : bytesPerPixel == 3 ? IF_RGB : IF_SingleChannel;
-    if ((bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) || width == 0 || height == 0 ||
-        width > MaxSize || height > MaxSize)
-    {
-        LogImage("Image: cannot create %ux%u with %u bytes per pixel", width, height, bytesPerPixel);
-        return false;
-    }
+    bool usable = (bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4) && width > 0 && height > 0 &&
+                  width <= MaxSize && height <= MaxSize;
+    VESK_CHECK_V(usable, false, "Image: cannot create %ux%u with %u bytes per pixel", width, height, bytesPerPixel);
     return Allocate(width, height, format, bytesPerPixel);
 }
 
@@ -282,11 +264,7 @@ bool Image::PrepareToModify()
     if (!m_Data || m_OwnsData)
         return true;
     unsigned char* copy = NewBuffer(m_DataSize);
-    if (!copy)
-    {
-        LogImage("Image '%s': out of memory", m_FileName.c_str());
-        return false;
-    }
+    VESK_CHECK_V(copy, false, "Image '%s': out of memory", m_FileName.c_str());
     std::memcpy(copy, m_Data, m_DataSize);
     unsigned size = m_DataSize;
     FreeData();
@@ -373,11 +351,7 @@ bool Image::LoadHeader(const char* path, bool textureLayout)
     Clear();
     m_TextureLayout = textureLayout;
     m_FileName = path ? path : "";
-    if (m_FileName.empty())
-    {
-        LogImage("PNG: File error: %s", "");
-        return false;
-    }
+    VESK_CHECK_V(!m_FileName.empty(), false, "PNG: File error: %s", "");
 
     EnsureTexturePack();
     if (!s_CookingMode && s_TexturePack)
@@ -402,11 +376,7 @@ bool Image::LoadHeader(const char* path, bool textureLayout)
     if (EndsWith(m_FileName, ".ilz"))
     {
         IFile* file = OpenReader(m_FileName);
-        if (!file)
-        {
-            LogImage("ILZ: File error: %s", m_FileName.c_str());
-            return false;
-        }
+        VESK_CHECK_V(file, false, "ILZ: File error: %s", m_FileName.c_str());
         return ReadCookedHeader(file, m_FileName.c_str());
     }
     return ReadPngHeader(m_FileName.c_str());
@@ -440,7 +410,7 @@ bool Image::ReadCookedHeader(IFile* file, const char* path)
             damage = "zero size";
         else if (width > MaxSize || height > MaxSize)
         {
-            LogImage("ILZ: Image too large (%ux%u, at most %u): %s", width, height, MaxSize, path);
+            VeskLog(LOG_General, "ILZ: Image too large (%ux%u, at most %u): %s", width, height, MaxSize, path);
             return false;
         }
         else if (originalWidth == 0 || originalHeight == 0 || originalWidth > width || originalHeight > height)
@@ -469,7 +439,7 @@ bool Image::ReadCookedHeader(IFile* file, const char* path)
     }
     if (damage)
     {
-        LogImage("ILZ: Damaged cooked image: %s (%s)", path, damage);
+        VeskLog(LOG_General, "ILZ: Damaged cooked image: %s (%s)", path, damage);
         Clear();
         return false;
     }
@@ -485,17 +455,9 @@ bool Image::ReadCookedHeader(IFile* file, const char* path)
 bool Image::ReadPngHeader(const char* path)
 {
     std::unique_ptr<IFile> file(OpenReader(path));
-    if (!file)
-    {
-        LogImage("PNG: File error: %s", path);
-        return false;
-    }
+    VESK_CHECK_V(file, false, "PNG: File error: %s", path);
     unsigned size = file->GetSize();
-    if (size > kMaxFileSize)
-    {
-        LogImage("PNG: File error: %s (file of %u bytes)", path, size);
-        return false;
-    }
+    VESK_CHECK_V(size <= kMaxFileSize, false, "PNG: File error: %s (file of %u bytes)", path, size);
     // Memory streams (pack entries) are read in place.
     std::vector<unsigned char> copy;
     const auto* bytes = static_cast<const unsigned char*>(file->GetData());
@@ -503,11 +465,8 @@ bool Image::ReadPngHeader(const char* path)
     {
         copy.resize(size);
         file->SetPointer(0);
-        if (size && file->Serialize(copy.data(), size) != size)
-        {
-            LogImage("PNG: File error: %s (read failed)", path);
-            return false;
-        }
+        VESK_CHECK_V(size == 0 || file->Serialize(copy.data(), size) == size, false,
+                     "PNG: File error: %s (read failed)", path);
         bytes = copy.data();
     }
 
@@ -518,16 +477,16 @@ bool Image::ReadPngHeader(const char* path)
     case PNG_Ok:
         break;
     case PNG_WrongColorType:
-        LogImage("PNG: Not an RGB or RGBA or GRAYSCALE image: %s", path);
+        VeskLog(LOG_General, "PNG: Not an RGB or RGBA or GRAYSCALE image: %s", path);
         return false;
     case PNG_Unsupported:
-        LogImage("PNG: Not supported (%s): %s", reason.c_str(), path);
+        VeskLog(LOG_General, "PNG: Not supported (%s): %s", reason.c_str(), path);
         return false;
     case PNG_TooLarge:
-        LogImage("PNG: Image too large (%s, at most %u): %s", reason.c_str(), MaxSize, path);
+        VeskLog(LOG_General, "PNG: Image too large (%s, at most %u): %s", reason.c_str(), MaxSize, path);
         return false;
     case PNG_Damaged:
-        LogImage("PNG: File error: %s (%s)", path, reason.c_str());
+        VeskLog(LOG_General, "PNG: File error: %s (%s)", path, reason.c_str());
         return false;
     }
 
@@ -565,7 +524,7 @@ bool Image::LoadPngData()
         apart.reset(NewBuffer(size_t(source->width) * source->height * m_BPP));
         if (!apart)
         {
-            LogImage("PNG: File error: %s (out of memory)", m_FileName.c_str());
+            VeskLog(LOG_General, "PNG: File error: %s (out of memory)", m_FileName.c_str());
             FreeData();
             return false;
         }
@@ -573,7 +532,7 @@ bool Image::LoadPngData()
     std::string reason;
     if (!PngCodec::Decode(*source, direct ? m_Data : apart.get(), reason))
     {
-        LogImage("PNG: File error: %s (%s)", m_FileName.c_str(), reason.c_str());
+        VeskLog(LOG_General, "PNG: File error: %s (%s)", m_FileName.c_str(), reason.c_str());
         FreeData();
         return false;
     }
@@ -602,7 +561,7 @@ bool Image::LoadCookedData()
     if (!data || m_PackFile->Serialize(data, m_DataSize) != m_DataSize)
     {
         delete[] data;
-        LogImage("ILZ: File error: %s (read failed)", m_FileName.c_str());
+        VeskLog(LOG_General, "ILZ: File error: %s (read failed)", m_FileName.c_str());
         FreeData();
         return false;
     }
@@ -651,30 +610,22 @@ bool Image::Save(const char* path)
             pixels = widened.data();
         }
         std::vector<unsigned char> bytes;
-        if (!PngCodec::Encode(pixels, m_Width, m_Height, channels, bytes))
-        {
-            LogImage("PNG: cannot encode %s", target.c_str());
-            return false;
-        }
+        VESK_CHECK_V(PngCodec::Encode(pixels, m_Width, m_Height, channels, bytes), false, "PNG: cannot encode %s",
+                     target.c_str());
         std::unique_ptr<IFile> file(OpenWriter(target));
-        if (!file || file->Serialize(bytes.data(), unsigned(bytes.size())) != bytes.size() || !Commit(file.get()))
-        {
-            LogImage("PNG: File error: %s (cannot write)", target.c_str());
-            return false;
-        }
+        bool written =
+            file && file->Serialize(bytes.data(), unsigned(bytes.size())) == bytes.size() && Commit(file.get());
+        VESK_CHECK_V(written, false, "PNG: File error: %s (cannot write)", target.c_str());
         return true;
     }
     if (target.find(".ilz") != std::string::npos)
     {
         std::unique_ptr<IFile> file(OpenWriter(target));
-        if (!file || !SaveToFile(file.get()) || !Commit(file.get()))
-        {
-            LogImage("ILZ: File error: %s (cannot write)", target.c_str());
-            return false;
-        }
+        bool written = file && SaveToFile(file.get()) && Commit(file.get());
+        VESK_CHECK_V(written, false, "ILZ: File error: %s (cannot write)", target.c_str());
         return true;
     }
-    LogImage("Image: '%s' is neither a PNG nor a cooked image path", target.c_str());
+    VeskLog(LOG_General, "Image: '%s' is neither a PNG nor a cooked image path", target.c_str());
     return false;
 }
 
@@ -962,11 +913,8 @@ bool Image::EnlargeCanvas(unsigned width, unsigned height, bool bottom)
         return false;
     width = std::max(width, unsigned(m_Width));
     height = std::max(height, unsigned(m_Height));
-    if (width > MaxSize || height > MaxSize)
-    {
-        LogImage("Image '%s': canvas %ux%u is larger than %u", m_FileName.c_str(), width, height, MaxSize);
-        return false;
-    }
+    VESK_CHECK_V(width <= MaxSize && height <= MaxSize, false, "Image '%s': canvas %ux%u is larger than %u",
+                 m_FileName.c_str(), width, height, MaxSize);
     if (width == m_Width && height == m_Height && m_MipMapCount == 0)
         return true;
     unsigned char* data = NewBuffer(size_t(width) * height * m_BPP);
@@ -1007,11 +955,8 @@ bool Image::Convert(unsigned format)
 
 bool Image::ConvertTo565()
 {
-    if (!IsPlainFormat() || m_Format != IF_RGB)
-    {
-        LogImage("Image '%s': only RGB converts to 565 (format %u)", m_FileName.c_str(), m_Format);
-        return false;
-    }
+    VESK_CHECK_V(IsPlainFormat() && m_Format == IF_RGB, false, "Image '%s': only RGB converts to 565 (format %u)",
+                 m_FileName.c_str(), m_Format);
     unsigned pixels = ComputeDataSize(GetNumLevels()) / 3;
     unsigned char* data = NewBuffer(size_t(pixels) * 2);
     if (!data)
@@ -1029,11 +974,8 @@ bool Image::ConvertTo565()
 
 bool Image::ConvertTo4444()
 {
-    if (!IsPlainFormat() || (m_Format != IF_RGB && m_Format != IF_RGBA))
-    {
-        LogImage("Image '%s': only RGB and RGBA convert to 4444 (format %u)", m_FileName.c_str(), m_Format);
-        return false;
-    }
+    VESK_CHECK_V(IsPlainFormat() && (m_Format == IF_RGB || m_Format == IF_RGBA), false,
+                 "Image '%s': only RGB and RGBA convert to 4444 (format %u)", m_FileName.c_str(), m_Format);
     unsigned from = m_BPP;
     unsigned pixels = ComputeDataSize(GetNumLevels()) / from;
     unsigned char* data = NewBuffer(size_t(pixels) * 2);

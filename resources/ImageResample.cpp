@@ -1,7 +1,7 @@
 // Filtered resampling of images: the filter table, Resample, Resize and mip-map generation.
 #include "resources/Image.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,13 +146,9 @@ void ClipSpan(int& from, int& to, int size)
 
 bool Image::Resample(Image& dst, int x0, int y0, int x1, int y1, const Image& src, int sx0, int sy0, int sx1, int sy1)
 {
-    if (!dst.IsPlainFormat() || !src.IsPlainFormat() || !HasByteChannels(dst.m_Format) ||
-        !HasByteChannels(src.m_Format) || dst.m_BPP != src.m_BPP)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Image: resampling needs two images of the same 8-bit channels");
-        return false;
-    }
+    bool compatible = dst.IsPlainFormat() && src.IsPlainFormat() && HasByteChannels(dst.m_Format) &&
+                      HasByteChannels(src.m_Format) && dst.m_BPP == src.m_BPP;
+    VESK_CHECK_V(compatible, false, "Image: resampling needs two images of the same 8-bit channels");
     ClipSpan(x0, x1, dst.m_Width);
     ClipSpan(y0, y1, dst.m_Height);
     ClipSpan(sx0, sx1, src.m_Width);
@@ -202,12 +198,8 @@ bool Image::Resize(unsigned width, unsigned height)
 {
     if (!RequirePlain("resizing") || !HasByteChannels(m_Format))
         return false;
-    if (width == 0 || height == 0 || width > MaxSize || height > MaxSize)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Image '%s': cannot resize to %ux%u", m_FileName.c_str(), width, height);
-        return false;
-    }
+    VESK_CHECK_V(width > 0 && height > 0 && width <= MaxSize && height <= MaxSize, false,
+                 "Image '%s': cannot resize to %ux%u", m_FileName.c_str(), width, height);
     Image resized;
     if (!resized.Allocate(width, height, m_Format, m_BPP) ||
         !Resample(resized, 0, 0, int(width), int(height), *this, 0, 0, m_Width, m_Height))
@@ -224,9 +216,9 @@ bool Image::GenerateMipMaps(unsigned maxLevels)
 {
     if (!IsPlainFormat() || (m_Format != IF_RGB && m_Format != IF_RGBA))
     {
-        if (GLog && m_Data)
-            GLog->Log(LOG_General, "Image '%s': mip maps need an RGB or RGBA image (format %u)", m_FileName.c_str(),
-                      m_Format);
+        if (m_Data)
+            VeskLog(LOG_General, "Image '%s': mip maps need an RGB or RGBA image (format %u)", m_FileName.c_str(),
+                    m_Format);
         return false;
     }
     unsigned levels = GetNumLevels();

@@ -1,6 +1,6 @@
 #include "resources/ResourceManager.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/FileManager.h"
 #include "reflection/XMLSerialization.h"
@@ -84,20 +84,11 @@ void CResourceManager::Initialize()
 bool CResourceManager::LoadAtlasDefinition(const std::string& path)
 {
     std::unique_ptr<IFile> file(GFileManager ? GFileManager->CreateFileReader(path) : nullptr);
-    if (!file)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Atlas definition '%s' cannot be opened", path.c_str());
-        return false;
-    }
+    VESK_CHECK_V(file, false, "Atlas definition '%s' cannot be opened", path.c_str());
     unsigned size = file->GetSize();
     std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(size) + 1]);
-    if (!text || (size && file->Serialize(text.get(), size) != size))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Atlas definition '%s' cannot be read", path.c_str());
-        return true;
-    }
+    VESK_CHECK_V(text && (size == 0 || file->Serialize(text.get(), size) == size), true,
+                 "Atlas definition '%s' cannot be read", path.c_str());
     text[size] = 0;
     rapidxml::xml_document<char> document;
     if (!ParseXMLDocument(document, text.get(), path.c_str()))
@@ -135,9 +126,8 @@ bool CResourceManager::LoadAtlasDefinition(const std::string& path)
         if (name.empty() || entry.atlas.empty() || !numbers || entry.x < 0 || entry.y < 0 || entry.w <= 0 ||
             entry.h <= 0)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Atlas definition '%s': entry '%s' skipped (no name, no atlas or a bad rectangle)",
-                          path.c_str(), name.c_str());
+            VeskLog(LOG_General, "Atlas definition '%s': entry '%s' skipped (no name, no atlas or a bad rectangle)",
+                    path.c_str(), name.c_str());
             continue;
         }
         std::string key = CResource::MakeLoadKey(name);
@@ -166,29 +156,16 @@ CResource* CResourceManager::GetResource(CClass* cls, const std::string& name, u
     std::string key = CResource::MakeLoadKey(name);
     if (!resource)
     {
-        if (!IsUsableKey(key))
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Resource name '%s' cannot be used", name.c_str());
-            return nullptr;
-        }
+        VESK_CHECK_V(IsUsableKey(key), nullptr, "Resource name '%s' cannot be used", name.c_str());
         resource = FindResource(key);
     }
     if (!resource)
     {
-        if (!cls->IsBasedOn(CResource::GetStaticClass()))
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Class '%s' is not a resource ('%s')", cls->GetName().c_str(), name.c_str());
-            return nullptr;
-        }
+        VESK_CHECK_V(cls->IsBasedOn(CResource::GetStaticClass()), nullptr, "Class '%s' is not a resource ('%s')",
+                     cls->GetName().c_str(), name.c_str());
         // An atlas naming itself (directly or through others) would load forever.
-        if (std::find(m_Loading.begin(), m_Loading.end(), key) != m_Loading.end())
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "Resource '%s' is requested while it loads (circular reference)", name.c_str());
-            return nullptr;
-        }
+        VESK_CHECK_V(std::find(m_Loading.begin(), m_Loading.end(), key) == m_Loading.end(), nullptr,
+                     "Resource '%s' is requested while it loads (circular reference)", name.c_str());
         resource = static_cast<CResource*>(CObject::CreateObjectStatic(cls, nullptr, 0, true));
         if (!resource)
             return nullptr;
@@ -205,13 +182,8 @@ CResource* CResourceManager::GetResource(CClass* cls, const std::string& name, u
         }
         Register(key, resource);
     }
-    if (!resource->IsA(cls))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Resource '%s' is a '%s', not a '%s'", name.c_str(),
-                      resource->GetClass()->GetName().c_str(), cls->GetName().c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(resource->IsA(cls), nullptr, "Resource '%s' is a '%s', not a '%s'", name.c_str(),
+                 resource->GetClass()->GetName().c_str(), cls->GetName().c_str());
     resource->StampLastUsed();
     return resource;
 }
@@ -224,8 +196,7 @@ void CResourceManager::Register(const std::string& key, CResource* resource)
     if (!own.empty() && own != key && FindResource(own) == resource)
     {
         // One object under two keys would be released twice.
-        if (GLog)
-            GLog->Log(LOG_General, "Resource '%s' is already registered as '%s'", key.c_str(), own.c_str());
+        VeskLog(LOG_General, "Resource '%s' is already registered as '%s'", key.c_str(), own.c_str());
         return;
     }
     // Back in the map, a displaced resource must not be released twice.

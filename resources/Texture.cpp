@@ -1,6 +1,6 @@
 #include "resources/Texture.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/FileManager.h"
 #include "resources/Image.h"
 #include "resources/ResourceManager.h"
@@ -77,19 +77,11 @@ bool CTexture::LoadFromAtlas(const std::string& name)
     bool gray = HasLoadFlag(TLF_Grayscale);
     CTexture* atlas = GResourceManager->GetResource<CTexture>(gray ? entry.atlas + kGrayscaleSuffix : entry.atlas,
                                                              m_LoadFlags & ~TLF_Grayscale);
-    if (!atlas)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Texture '%s': atlas '%s' cannot be loaded, its own picture is read instead",
-                      name.c_str(), entry.atlas.c_str());
-        return false;
-    }
+    VESK_CHECK_V(atlas, false, "Texture '%s': atlas '%s' cannot be loaded, its own picture is read instead",
+                 name.c_str(), entry.atlas.c_str());
     if (entry.x + entry.w > int(atlas->m_TextureWidth) || entry.y + entry.h > int(atlas->m_TextureHeight))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Texture '%s': its rectangle reaches outside atlas '%s' (%ux%u)", name.c_str(),
-                      entry.atlas.c_str(), atlas->m_TextureWidth, atlas->m_TextureHeight);
-    }
+        VeskLog(LOG_General, "Texture '%s': its rectangle reaches outside atlas '%s' (%ux%u)", name.c_str(),
+                entry.atlas.c_str(), atlas->m_TextureWidth, atlas->m_TextureHeight);
     m_TextureWidth = atlas->m_TextureWidth;
     m_TextureHeight = atlas->m_TextureHeight;
     m_Handle = atlas->m_Handle;
@@ -116,12 +108,7 @@ bool CTexture::LoadFromFile()
     std::string path;
     if (GFileManager)
         path = GFileManager->GetDataFilePath("textures/%s.png", m_TextureName.c_str());
-    if (path.empty())
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "PNG: File error: textures/%s.png", m_TextureName.c_str());
-        return false;
-    }
+    VESK_CHECK_V(!path.empty(), false, "PNG: File error: textures/%s.png", m_TextureName.c_str());
     auto image = std::make_unique<Image>();
     if (!image->LoadHeader(path.c_str(), true))
         return false;
@@ -148,16 +135,15 @@ void CTexture::InitializeData()
         m_Format = m_Image->GetFormat();
         if (TextureDevice().HasDriver())
         {
-            if (!TextureDevice().Upload(this, m_Image) && GLog)
-                GLog->Log(LOG_General, "Texture '%s' could not be uploaded", m_TextureName.c_str());
+            if (!TextureDevice().Upload(this, m_Image))
+                VeskLog(LOG_General, "Texture '%s' could not be uploaded", m_TextureName.c_str());
             ReleaseImage();
         }
         else if (!s_ToldNoDevice)
         {
             // Kept for a device installed later (tools and tests run without one).
             s_ToldNoDevice = true;
-            if (GLog)
-                GLog->Log(LOG_General, "No texture device: textures keep their pixels in memory");
+            VeskLog(LOG_General, "No texture device: textures keep their pixels in memory");
         }
     }
     m_Loaded = 1;

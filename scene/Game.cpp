@@ -1,6 +1,6 @@
 #include "scene/Game.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "reflection/Object.h"
 #include "scene/Input.h"
 #include "scene/Node.h"
@@ -13,12 +13,13 @@ Gallant::Signal2<const std::string&, unsigned int> CGame::Event_OnGlobalMessage;
 
 CGame::CGame()
 {
+    // GGame, GWorld and the scene cache are single: a second game would take them from the first.
+    VESK_ASSERT(!GGame, "a second game is created while one exists");
     m_World = CObject::CreateObject<CWorld>();
     CNode* root = CObject::CreateObject<CNode>();
     if (!m_World || !root)
     {
-        if (GLog)
-            GLog->Log(LOG_General, "The game cannot create its world (are the scene classes registered?)");
+        VeskLog(LOG_General, "The game cannot create its world (are the scene classes registered?)");
         if (root)
             root->Release();
         if (m_World)

@@ -1,6 +1,6 @@
 #include "scene/Node.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "reflection/Enum.h"
 #include "reflection/RTTISystem.h"
@@ -249,6 +249,11 @@ void CNode::Unlink()
 {
     if (m_Parent)
     {
+        // AddChild and Unlink are the only ones that link; a child sits at an end of its parent's list
+        // exactly when it has no sibling on that side.
+        VESK_ASSERT(m_Parent->m_NumChildren > 0 && (m_PrevSibling || m_Parent->m_Children == this) &&
+                        (m_NextSibling || m_Parent->m_LastChild == this),
+                    "node '%s': its parent's child list does not hold it", m_Name.c_str());
         if (m_Parent->m_Children == this)
             m_Parent->m_Children = m_NextSibling;
         if (m_Parent->m_LastChild == this)
@@ -271,13 +276,8 @@ CNode* CNode::AddChild(CNode* child)
         return child;
     // A node under itself would make every walk of the tree endless.
     for (CNode* ancestor = m_Parent; ancestor; ancestor = ancestor->m_Parent)
-        if (ancestor == child)
-        {
-            if (GLog)
-                GLog->Log(LOG_General, "AddChild: '%s' is an ancestor of '%s', not added", child->m_Name.c_str(),
-                          m_Name.c_str());
-            return child;
-        }
+        VESK_CHECK_V(ancestor != child, child, "AddChild: '%s' is an ancestor of '%s', not added",
+                     child->m_Name.c_str(), m_Name.c_str());
     // Linked elsewhere, it is taken out first so neither list breaks.
     if (child->m_Parent || child->m_PrevSibling || child->m_NextSibling)
         child->Unlink();
@@ -660,13 +660,8 @@ CResource* CNode::AddResource(CResource* resource)
 
 CNode::EventSignal* CNode::GetEventListener(unsigned char event)
 {
-    if (event >= NumEvents)
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "Node '%s': no event %u (events are 0 to %u)", m_Name.c_str(), unsigned(event),
-                      unsigned(NumEvents - 1));
-        return nullptr;
-    }
+    VESK_CHECK_V(event < NumEvents, nullptr, "Node '%s': no event %u (events are 0 to %u)", m_Name.c_str(),
+                 unsigned(event), unsigned(NumEvents - 1));
     if (!m_EventListeners)
     {
         if (event == NE_Press || event == NE_Click)

@@ -1,6 +1,6 @@
 #include "scene/SceneDocument.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/FilePack.h"
 #include "files/MemoryWriter.h"
 #include "reflection/Object.h"
@@ -70,9 +70,8 @@ void Prune(XMLNode* element, const char* source)
             std::string className;
             if (const char* why = Unloadable(child, required, className))
             {
-                if (GLog)
-                    GLog->Log(LOG_General, "%s: object %s of class '%s' left out (%s)", source,
-                              Attribute(child, "index").c_str(), className.c_str(), why);
+                VeskLog(LOG_General, "%s: object %s of class '%s' left out (%s)", source,
+                        Attribute(child, "index").c_str(), className.c_str(), why);
                 if (NameIs(element, "item") && element->parent())
                     element->parent()->remove_node(element);
                 else
@@ -101,19 +100,14 @@ std::vector<unsigned char> ToBinary(const std::string& text, CClass* expected, c
     std::string className;
     if (const char* why = Unloadable(object, nullptr, className))
     {
-        if (GLog)
-            GLog->Log(LOG_General, "%s: document object of class '%s' cannot be made (%s), skipped", source,
-                      className.c_str(), why);
+        VeskLog(LOG_General, "%s: document object of class '%s' cannot be made (%s), skipped", source,
+                className.c_str(), why);
         return {};
     }
     CClass* cls = GRTTI ? GRTTI->FindClassByString(className) : nullptr;
-    if (!cls || (expected && !cls->IsBasedOn(expected)))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "%s: document object of class '%s' is not a '%s', skipped", source,
-                      className.c_str(), expected ? expected->GetName().c_str() : "");
-        return {};
-    }
+    VESK_CHECK_V(cls && (!expected || cls->IsBasedOn(expected)), {},
+                 "%s: document object of class '%s' is not a '%s', skipped", source, className.c_str(),
+                 expected ? expected->GetName().c_str() : "");
     Prune(object, source);
     std::unique_ptr<CMemoryWriter> writer(XMLToBinary(object, expected));
     auto* data = static_cast<const unsigned char*>(writer->GetData());

@@ -1,6 +1,6 @@
 #include "scene/SceneNodeBridge.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "scene/Node.h"
 #include "scene/NodeTemplate.h"
 #include "scene/World.h"
@@ -28,8 +28,7 @@ void CSceneNodeBridge::AddChild(CObject* parent, CObject* child)
         parentNode->AddChild(childNode);
         return;
     }
-    if (GLog)
-        GLog->Log(LOG_General, "A node list holds an object that is no node; it is dropped");
+    VeskLog(LOG_General, "A node list holds an object that is no node; it is dropped");
     if (child)
         child->Destroy();
 }

@@ -1,6 +1,6 @@
 #include "scene/SubSceneNode.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "reflection/ObjectReferencesMapper.h"
 #include "reflection/XMLSerialization.h"
 #include "scene/Scene.h"
@@ -33,8 +33,7 @@ void CSubSceneNode::OnInitialize()
                 cycle = SystemServices().GetSceneName(outer->m_Scene) == name;
         if (cycle)
         {
-            if (GLog)
-                GLog->Log(LOG_General, "Sub-scene '%s' includes itself; its content is left out", name.c_str());
+            VeskLog(LOG_General, "Sub-scene '%s' includes itself; its content is left out", name.c_str());
         }
         else
         {

@@ -1,6 +1,6 @@
 #include "scene/World.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/RandomGenerator.h"
 #include "core/STLString.h"
 #include "reflection/RTTISystem.h"
@@ -244,8 +244,8 @@ void CWorld::CreateDefaultCamera()
     if (!cls || !cls->IsBasedOn(CNode::GetStaticClass()) || cls->IsAbstract())
     {
         static bool s_Reported = false;
-        if (!s_Reported && GLog)
-            GLog->Log(LOG_General, "No camera node class \"CCamera\" is registered: the world has no default camera");
+        if (!s_Reported)
+            VeskLog(LOG_General, "No camera node class \"CCamera\" is registered: the world has no default camera");
         s_Reported = true;
         return;
     }
@@ -836,12 +836,8 @@ CPhysicsWorld* CWorld::CreatePhysicsWorld2D()
     if (m_PhysicsWorld)
         return m_PhysicsWorld;
     CClass* cls = GRTTI ? GRTTI->FindClassByString("CPhysicsWorld2D") : nullptr;
-    if (!cls || !cls->IsBasedOn(CPhysicsWorld::GetStaticClass()))
-    {
-        if (GLog)
-            GLog->Log(LOG_General, "No physics world class \"CPhysicsWorld2D\" is registered");
-        return nullptr;
-    }
+    VESK_CHECK_V(cls && cls->IsBasedOn(CPhysicsWorld::GetStaticClass()), nullptr,
+                 "No physics world class \"CPhysicsWorld2D\" is registered");
     m_PhysicsWorld = Cast<CPhysicsWorld>(CObject::CreateObjectStatic(cls, nullptr, 0, true));
     if (m_PhysicsWorld)
         m_PhysicsWorld->Initialize();

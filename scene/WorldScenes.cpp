@@ -2,7 +2,7 @@
 #include "scene/World.h"
 
 #include "platform/PlatformClock.h"
-#include "core/Log.h"
+#include "core/Check.h"
 #include "core/STLString.h"
 #include "files/FileManager.h"
 #include "files/FilePackZip.h"
@@ -22,24 +22,12 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 
 namespace
 {
-void Log(const char* format, ...) VESK_PRINTF(1, 2);
-void Log(const char* format, ...)
-{
-    if (!GLog)
-        return;
-    va_list args;
-    va_start(args, format);
-    GLog->LogV(LOG_General, format, args);
-    va_end(args);
-}
-
 double Seconds()
 {
     if (GClock)
@@ -80,7 +68,7 @@ bool ReadSceneDocuments(const std::string& name, std::vector<std::pair<std::stri
             if (reader)
                 documents.emplace_back(file, ReadWhole(reader.get()));
             else
-                Log("Scene '%s': entry '%s' cannot be read", name.c_str(), file.c_str());
+                VeskLog(LOG_General, "Scene '%s': entry '%s' cannot be read", name.c_str(), file.c_str());
         }
         return !files.empty();
     }
@@ -95,7 +83,7 @@ bool ReadSceneDocuments(const std::string& name, std::vector<std::pair<std::stri
         if (reader)
             documents.emplace_back(entry, ReadWhole(reader.get()));
         else
-            Log("Scene '%s': entry '%s' cannot be read", name.c_str(), entry.c_str());
+            VeskLog(LOG_General, "Scene '%s': entry '%s' cannot be read", name.c_str(), entry.c_str());
     }
     archive.Close();
     return true;
@@ -139,11 +127,8 @@ CScene* CWorld::CacheScene(const std::string& name)
     s_CachedScenes.push_back(scene);
 
     std::vector<std::pair<std::string, std::string>> documents;
-    if (!ReadSceneDocuments(name, documents))
-    {
-        Log("Scene '%s' cannot be opened; it loads empty", name.c_str());
-        return scene;
-    }
+    VESK_CHECK_V(ReadSceneDocuments(name, documents), scene, "Scene '%s' cannot be opened; it loads empty",
+                 name.c_str());
     for (auto& [entry, text] : documents)
     {
         const std::string source = name + ":" + entry;
@@ -151,7 +136,8 @@ CScene* CWorld::CacheScene(const std::string& name)
         {
             if (!scene->m_WorldData.empty())
             {
-                Log("Scene '%s': a second world document '%s' is ignored", name.c_str(), entry.c_str());
+                VeskLog(LOG_General, "Scene '%s': a second world document '%s' is ignored", name.c_str(),
+                        entry.c_str());
                 continue;
             }
             scene->m_WorldData = SceneDocument::ToBinary(text, CWorld::GetStaticClass(), source.c_str());
@@ -198,7 +184,7 @@ void CWorld::Load(const std::string& name)
         CMemoryReader reader(scene->m_WorldData.data(), unsigned(scene->m_WorldData.size()), false);
         CObject* world = this;
         if (!self.Serialize(reader, &world, nullptr, &mapper))
-            Log("Scene '%s': the world's properties could not be read", name.c_str());
+            VeskLog(LOG_General, "Scene '%s': the world's properties could not be read", name.c_str());
     }
     m_SceneName = scene->m_Name;
     if (m_PhysicsWorld)
@@ -243,7 +229,7 @@ bool CWorld::Save(const std::string& name)
     const std::string target = GFileManager ? GFileManager->GetDataFilePath("scenes/%s.zip", name.c_str()) : "";
     if (target.empty())
     {
-        Log("Scene '%s' cannot be saved: no place to write it", name.c_str());
+        VeskLog(LOG_General, "Scene '%s' cannot be saved: no place to write it", name.c_str());
         m_Saving = false;
         return false;
     }
@@ -256,13 +242,14 @@ bool CWorld::Save(const std::string& name)
             CPlatformClock::FormatTimeStamp(uint32_t(std::time(nullptr)), true);
         const std::string backup = backupFolder + "/" + BackupName(name, stamp.c_str());
         if (!GFileManager->CopyFileA(target, backup, true))
-            Log("Scene '%s': the previous archive could not be copied to '%s'", name.c_str(), backup.c_str());
+            VeskLog(LOG_General, "Scene '%s': the previous archive could not be copied to '%s'", name.c_str(),
+                    backup.c_str());
     }
 
     CFilePackZip archive;
     if (!archive.New(target))
     {
-        Log("Scene '%s' cannot be saved: '%s' cannot be created", name.c_str(), target.c_str());
+        VeskLog(LOG_General, "Scene '%s' cannot be saved: '%s' cannot be created", name.c_str(), target.c_str());
         m_Saving = false;
         return false;
     }
@@ -285,7 +272,7 @@ bool CWorld::Save(const std::string& name)
     written = SceneDocument::WriteEntry(archive, "Scene.CWorld", this) && written;
     written = archive.Close() && written;
     if (!written)
-        Log("Scene '%s' could not be written completely to '%s'", name.c_str(), target.c_str());
+        VeskLog(LOG_General, "Scene '%s' could not be written completely to '%s'", name.c_str(), target.c_str());
     ResourceServices().SaveModifiedTiledMaps();
 
     // The cached copy is out of date now; the next load reads what was just written.
@@ -349,11 +336,7 @@ NodeTemplate* CWorld::LoadTemplate(const std::string& path, bool replace)
     if (key.empty())
         return nullptr;
     std::vector<unsigned char> blob = SceneDocument::ToBinary(text, CNode::GetStaticClass(), path.c_str());
-    if (blob.empty())
-    {
-        Log("Template '%s' could not be read and is left out", path.c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(!blob.empty(), nullptr, "Template '%s' could not be read and is left out", path.c_str());
 
     NodeTemplate* entry = nullptr;
     auto found = m_Templates.find(key);
@@ -363,7 +346,7 @@ NodeTemplate* CWorld::LoadTemplate(const std::string& path, bool replace)
     {
         if (found != m_Templates.end())
         {
-            Log("Template '%s' is defined twice; '%s' is used", key.c_str(), path.c_str());
+            VeskLog(LOG_General, "Template '%s' is defined twice; '%s' is used", key.c_str(), path.c_str());
             RetireTemplate(found->second);
         }
         entry = NewTemplateRecord();
@@ -419,16 +402,16 @@ CNode* CWorld::CreateTemplateInstance(NodeTemplate* entry, bool attach)
 {
     if (!entry || entry->m_Data.empty())
         return nullptr;
-    if (std::find(m_Instantiating.begin(), m_Instantiating.end(), entry) != m_Instantiating.end())
-    {
-        Log("Template '%s' contains itself; the inner instance is left out", entry->m_Name.c_str());
-        return nullptr;
-    }
+    VESK_CHECK_V(std::find(m_Instantiating.begin(), m_Instantiating.end(), entry) == m_Instantiating.end(), nullptr,
+                 "Template '%s' contains itself; the inner instance is left out", entry->m_Name.c_str());
     m_Instantiating.push_back(entry);
     CObjectReferencesMapper mapper;
     CObject* object =
         ObjectFromBinary(entry->m_Data.data(), unsigned(entry->m_Data.size()), CNode::GetStaticClass(), &mapper);
     mapper.Resolve();
+    // Instances made while this one was read are done by now.
+    VESK_ASSERT(!m_Instantiating.empty() && m_Instantiating.back() == entry,
+                "template '%s': instances finish out of order", entry->m_Name.c_str());
     m_Instantiating.pop_back();
     CNode* node = Cast<CNode>(object);
     if (!node)

@@ -1,6 +1,6 @@
 #include "scene/WorldServices.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "scene/Node.h"
 
 #include <cmath>
@@ -18,8 +18,7 @@ void IRenderServices::SetCameraRotation(CNode* camera, float pitch, float yaw)
 
 void IConsoleServices::Print(const std::string& line)
 {
-    if (GLog)
-        GLog->Log(LOG_General, "%s", line.c_str());
+    VeskLog(LOG_General, "%s", line.c_str());
 }
 
 namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ErrorSystem.h"
 #include "core/math/Vector3.h"
 
 #include <vector>
@@ -15,7 +16,11 @@ public:
     void Clear() { m_Points.clear(); }
     unsigned short GetNumPoints() const { return static_cast<unsigned short>(m_Points.size()); }
     // index must be below GetNumPoints().
-    const Vector3& GetPoint(unsigned short index) const { return m_Points[index]; }
+    const Vector3& GetPoint(unsigned short index) const
+    {
+        VESK_ASSERT(index < m_Points.size(), "curve point %u of %u", unsigned(index), unsigned(m_Points.size()));
+        return m_Points[index];
+    }
     // Ignored for an index past the end.
     void UpdatePoint(unsigned short index, const Vector3& p);
 

@@ -7,6 +7,7 @@
 #include "drawables/DrawableServices.h"
 #include "drawables/SprAnimsDef.h"
 #include "files/FileManager.h"
+#include "files/FilePackLinked.h"
 #include "logic/ActionManager.h"
 #include "logic/DrawableActionTargets.h"
 #include "online/AdsController.h"

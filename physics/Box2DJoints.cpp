@@ -3,6 +3,7 @@
 #include "physics/PhysicsTypes.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_mouse_joint.h>
 
 #include <algorithm>
 
@@ -15,13 +16,18 @@ float NonNegative(float v)
     return IsFinite(v) && v > 0.0f ? v : 0.0f;
 }
 
+// "No upper limit": the largest length Box2D's own SetMaxLength keeps. With b2_maxFloat the limit's
+// bias overflows to infinity, and between two bodies that cannot move (static and kinematic, effective
+// mass 0) the solver multiplies it by 0 and turns the kinematic body's position into NaN.
+constexpr float kNoUpperLimit = 100000.0f * b2_lengthUnitsPerMeter;
+
 // The spring's limits: none for a spring (so the soft path runs), both at the rest length for a rod.
 void Limits(float length, float frequencyHz, float& minLength, float& maxLength)
 {
     if (frequencyHz > 0.0f)
     {
         minLength = 0.0f;
-        maxLength = b2_maxFloat;
+        maxLength = kNoUpperLimit;
     }
     else
         minLength = maxLength = length;
@@ -78,6 +84,72 @@ void SetupRopeJointDef(b2DistanceJointDef& def, b2Body* bodyA, b2Body* bodyB, co
     def.minLength = 0.0f;
     def.stiffness = 0.0f;
     def.damping = 0.0f;
+}
+
+void CSpringJoints::Set(b2Joint* joint, float frequencyHz, float dampingRatio)
+{
+    if (!joint)
+        return;
+    frequencyHz = NonNegative(frequencyHz);
+    dampingRatio = NonNegative(dampingRatio);
+    if (frequencyHz <= 0.0f)
+    {
+        Remove(joint);
+        return;
+    }
+    for (Entry& entry : m_Entries)
+        if (entry.joint == joint)
+        {
+            entry.frequency = frequencyHz;
+            entry.ratio = dampingRatio;
+            return;
+        }
+    m_Entries.push_back({joint, frequencyHz, dampingRatio});
+}
+
+void CSpringJoints::Remove(const b2Joint* joint)
+{
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (m_Entries[i].joint == joint)
+        {
+            m_Entries[i] = m_Entries.back();
+            m_Entries.pop_back();
+            return;
+        }
+}
+
+bool CSpringJoints::Contains(const b2Joint* joint) const
+{
+    return std::any_of(m_Entries.begin(), m_Entries.end(), [joint](const Entry& e) { return e.joint == joint; });
+}
+
+void CSpringJoints::Apply()
+{
+    for (const Entry& entry : m_Entries)
+    {
+        float stiffness = 0.0f, damping = 0.0f;
+        b2LinearStiffness(stiffness, damping, entry.frequency, entry.ratio, entry.joint->GetBodyA(),
+                          entry.joint->GetBodyB());
+        switch (entry.joint->GetType())
+        {
+        case e_distanceJoint:
+        {
+            auto* joint = static_cast<b2DistanceJoint*>(entry.joint);
+            joint->SetStiffness(stiffness);
+            joint->SetDamping(damping);
+            break;
+        }
+        case e_mouseJoint:
+        {
+            auto* joint = static_cast<b2MouseJoint*>(entry.joint);
+            joint->SetStiffness(stiffness);
+            joint->SetDamping(damping);
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 void CShrinkingJoints::Set(b2DistanceJoint* joint, float restLength)

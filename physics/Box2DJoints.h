@@ -21,6 +21,33 @@ bool IsSoftDistanceJoint(const b2DistanceJoint* joint);
 void SetupRopeJointDef(b2DistanceJointDef& def, b2Body* bodyA, b2Body* bodyB, const b2Vec2& localAnchorA,
                        const b2Vec2& localAnchorB, float maxLength);
 
+// The spring joints (distance and mouse joints with a frequency above 0) of one Box2D world. Box2D 2.4
+// turns frequency and damping ratio into stiffness and damping from the bodies' masses only when asked,
+// so a joint made while a body was static or kinematic would keep stiffness 0, and one whose body changes
+// type or mass would keep the old strength. Frequency and ratio are the stored truth here, and Apply(),
+// run before every step, recomputes stiffness and damping from the current masses. Joints are not owned;
+// Remove a joint before Box2D destroys it.
+class CSpringJoints
+{
+public:
+    // Lists the joint with its spring, or updates it; a frequency of 0 (a rod, a rope) unlists it.
+    void Set(b2Joint* joint, float frequencyHz, float dampingRatio);
+    void Remove(const b2Joint* joint);
+    bool Contains(const b2Joint* joint) const;
+    void Apply();
+    void Clear() { m_Entries.clear(); }
+    size_t Size() const { return m_Entries.size(); }
+
+private:
+    struct Entry
+    {
+        b2Joint* joint;
+        float frequency;
+        float ratio;
+    };
+    std::vector<Entry> m_Entries;
+};
+
 // The distance joints of one Box2D world whose spring may shrink. Apply() runs before every step: each
 // soft joint's spring length becomes min(rest length, current anchor distance), so the spring error is
 // max(current - rest, 0) and the damping term is unchanged. Joints are not owned; Remove a joint before

@@ -49,7 +49,10 @@ void CPhysicsDistanceJoint2DNode::CreateJoint()
     def.collideConnected = m_CollideConnected;
     auto* joint = static_cast<b2DistanceJoint*>(FinishJoint(physics, def));
     if (joint)
+    {
+        physics->SetSpringJoint(joint, m_LiveFrequency, m_LiveDampingRatio);
         physics->SetShrinkingJoint(joint, m_AllowShrink, m_LiveLength);
+    }
 }
 
 void CPhysicsDistanceJoint2DNode::SetAllowShrink(bool allow)
@@ -109,5 +112,8 @@ void CPhysicsDistanceJoint2DNode::ApplyLiveSpring()
     auto* joint = static_cast<b2DistanceJoint*>(m_Joint);
     Physics::SetDistanceJointSpring(joint, m_LiveLength, m_LiveFrequency, m_LiveDampingRatio);
     if (CPhysicsWorld2D* physics = CPhysicsWorld2D::FromB2World(joint->GetBodyA()->GetWorld()))
+    {
+        physics->SetSpringJoint(joint, m_LiveFrequency, m_LiveDampingRatio);
         physics->SetShrinkingJoint(joint, m_AllowShrink, m_LiveLength);
+    }
 }

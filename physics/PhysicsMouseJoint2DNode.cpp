@@ -48,6 +48,7 @@ void CPhysicsMouseJoint2DNode::CreateJoint()
     def.collideConnected = m_CollideConnected;
     if (auto* joint = static_cast<b2MouseJoint*>(FinishJoint(physics, def)))
     {
+        physics->SetSpringJoint(joint, frequency, ratio);
         joint->SetTarget(def.target);
         bodyA->SetAwake(true);
         bodyB->SetAwake(true);

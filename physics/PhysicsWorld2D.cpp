@@ -61,6 +61,7 @@ public:
 
     void SayGoodbye(b2Joint* joint) override
     {
+        m_Owner->m_Springs.Remove(joint);
         m_Owner->m_Shrinking.Remove(joint);
         if (CPhysicsJoint2DNode* node = JointNodeOf(joint))
             node->OnBox2DJointLost(joint);
@@ -125,6 +126,8 @@ void CPhysicsWorld2D::OnTick(float dt)
         return;
     // A zero step (a paused frame that still ticks), a hitch or nonsense repeats the previous step.
     float step = (dt > 0.0f && dt <= MaxStep) ? dt : m_LastStep;
+    // Strengths first: the shrink rule only touches joints that are soft now.
+    m_Springs.Apply();
     m_Shrinking.Apply();
     m_World->Step(step, VelocityIterations, PositionIterations);
     m_LastStep = step;
@@ -158,6 +161,7 @@ void CPhysicsWorld2D::OnRelease()
         delete m_World;
         m_World = nullptr;
     }
+    m_Springs.Clear();
     m_Shrinking.Clear();
     delete m_ContactListener;
     m_ContactListener = nullptr;
@@ -304,6 +308,7 @@ void CPhysicsWorld2D::DestroyJoint(b2Joint* joint)
 {
     if (!m_World || !joint)
         return;
+    m_Springs.Remove(joint);
     m_Shrinking.Remove(joint);
     joint->GetUserData().pointer = 0;
     if (!m_World->IsLocked())
@@ -346,6 +351,13 @@ void CPhysicsWorld2D::DetachNodes()
         else if (auto* blob = Cast<CPhysicsBlob2DNode>(owner))
             blob->OnBox2DWorldLost();
     }
+}
+
+void CPhysicsWorld2D::SetSpringJoint(b2Joint* joint, float frequencyHz, float dampingRatio)
+{
+    if (!joint)
+        return;
+    m_Springs.Set(joint, frequencyHz, dampingRatio);
 }
 
 void CPhysicsWorld2D::SetShrinkingJoint(b2DistanceJoint* joint, bool allowShrink, float restLength)

@@ -71,6 +71,10 @@ public:
     // Lists or unlists a distance joint for the allow-shrink step, with its rest length.
     void SetShrinkingJoint(b2DistanceJoint* joint, bool allowShrink, float restLength);
     bool IsShrinkingJoint(const b2Joint* joint) const { return m_Shrinking.Contains(joint); }
+    // Lists a distance or mouse joint whose spring strength follows the bodies' current masses (frequency 0
+    // unlists it); stiffness and damping are recomputed before every step.
+    void SetSpringJoint(b2Joint* joint, float frequencyHz, float dampingRatio);
+    bool IsSpringJoint(const b2Joint* joint) const { return m_Springs.Contains(joint); }
 
     // The physics world that owns a Box2D world; null for worlds made elsewhere.
     static CPhysicsWorld2D* FromB2World(const b2World* world);
@@ -94,6 +98,7 @@ private:
     CPhysicsBody2DNode* m_Ground = nullptr;
     CListener* m_ContactListener = nullptr;
     Box2DDebugDraw m_DebugDraw;
+    Physics::CSpringJoints m_Springs;
     Physics::CShrinkingJoints m_Shrinking;
     std::vector<b2Body*> m_DeferredBodies;
     std::vector<b2Joint*> m_DeferredJoints;

@@ -11,17 +11,7 @@
 
 namespace
 {
-class BinarySerializationTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CTestThing::GetStaticClass();
-        CTestQuietItem::GetStaticClass();
-        CTestLeafNode::GetStaticClass();
-    }
-    void TearDown() override { ReleaseAll(); }
-};
+using BinarySerializationTest = SerializationFixture;
 
 CRecords Int(int value)
 {

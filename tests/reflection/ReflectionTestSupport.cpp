@@ -29,6 +29,13 @@ void ReleaseAll()
     CObject::ReleaseDestroyedObjects();
 }
 
+void SerializationFixture::SetUp()
+{
+    CTestThing::GetStaticClass();
+    CTestQuietItem::GetStaticClass();
+    CTestLeafNode::GetStaticClass();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Test types
 

@@ -5,12 +5,23 @@
 #include "reflection/Object.h"
 #include "tests/support/LogCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 // Every object a test makes is queued or released before the next test (ASan's leak check runs at exit).
 void ReleaseAll();
+
+// Serialization tests: the classes a document may name are registered before it is read (a class
+// registers itself on first use), and every object goes after the test.
+class SerializationFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override { ReleaseAll(); }
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Test types

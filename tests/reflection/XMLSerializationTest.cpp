@@ -13,17 +13,9 @@
 
 namespace
 {
-class XMLSerializationTest : public ::testing::Test
+class XMLSerializationTest : public SerializationFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestThing::GetStaticClass();
-        CTestQuietItem::GetStaticClass();
-        CTestLeafNode::GetStaticClass();
-    }
-    void TearDown() override { ReleaseAll(); }
-
     static std::string Save(CObject* object)
     {
         rapidxml::xml_document<char> document;

@@ -13,12 +13,7 @@ CRecordingLog* s_Log = nullptr;
 class CRenderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        s_Log = new CRecordingLog;
-        StartCoreTestServices(CoreTestOptions(s_Log));
-    }
-
+    void SetUp() override { s_Log = &StartRecordingCoreTestServices(); }
     void TearDown() override
     {
         StopCoreTestServices();

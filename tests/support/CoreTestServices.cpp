@@ -1,6 +1,7 @@
 #include "CoreTestServices.h"
 
 #include "QuietLog.h"
+#include "RecordingLog.h"
 
 #include <memory>
 
@@ -23,6 +24,13 @@ EngineCoreOptions CoreTestOptions(CDebuggerOutput* log, void (*registerClasses)(
 void StartCoreTestServices(const EngineCoreOptions& options)
 {
     s_Core = std::make_unique<CEngineCore>(options);
+}
+
+CRecordingLog& StartRecordingCoreTestServices()
+{
+    auto* log = new CRecordingLog;
+    StartCoreTestServices(CoreTestOptions(log));
+    return *log;
 }
 
 void StopCoreTestServices()

@@ -9,6 +9,7 @@
 #include "scene/Input.h"
 #include "scene/Node.h"
 #include "scene/World.h"
+#include "tests/support/SceneBuilders.h"
 #include "tests/support/SceneTestServices.h"
 #include "tests/support/TempFolder.h"
 
@@ -93,19 +94,16 @@ struct Environment
         store("Scene.CWorld", GWorld);
         for (int e = 0; e < kSceneEntities; ++e)
         {
-            CNode* entity = CObject::CreateObject<CNode>();
-            entity->m_Name = CName("Entity" + std::to_string(e));
+            CNode* entity = MakeNodeAt("Entity" + std::to_string(e), Vector3(float(e), 0.0f, 0.0f));
             entity->m_RenderPasses = 4;
-            entity->CreateTransform()->SetPosition(Vector3(float(e), 0.0f, 0.0f));
             // A chain of groups, each holding a mover: 20 nodes in all.
             CNode* parent = entity;
             for (int n = 1; n < kNodesPerEntity; ++n)
             {
-                CNode* node = n % 2 ? static_cast<CNode*>(CObject::CreateObject<CBenchMover>())
-                                    : CObject::CreateObject<CNode>();
-                node->m_Name = CName("Part" + std::to_string(n));
+                const std::string name = "Part" + std::to_string(n);
+                const Vector3 position(0.1f * float(n), 0.0f, 0.0f);
+                CNode* node = n % 2 ? MakeNodeAt<CBenchMover>(name, position) : MakeNodeAt(name, position);
                 node->m_Layer = short(n);
-                node->CreateTransform()->SetPosition(Vector3(0.1f * float(n), 0.0f, 0.0f));
                 parent->AddChild(node);
                 if (n % 4 == 0)
                     parent = node;
@@ -141,9 +139,7 @@ void BuildTickTree()
         open.pop_front();
         for (int i = 0; i < 5 && made < kTickNodes; ++i)
         {
-            auto* node = CObject::CreateObject<CBenchMover>();
-            node->CreateTransform()->SetPosition(Vector3(float(i), float(depth), 0.0f));
-            parent->AddChild(node);
+            auto* node = MakeNodeAt<CBenchMover>("", Vector3(float(i), float(depth), 0.0f), parent);
             ++made;
             if (depth + 1 < kTreeDepth)
                 open.emplace_back(node, depth + 1);

@@ -4,22 +4,20 @@
 #include "files/FileManager.h"
 #include "files/FilePackLinked.h"
 #include "files/FileWriter.h"
+#include "tests/support/CoreTestServices.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr int kFileCount = 1000;
 
 std::string MakeContent(uint32_t seed)
@@ -50,12 +48,11 @@ struct Fixture
 {
     Fixture()
     {
-        m_Root = fs::temp_directory_path() / ("vesk_files_bench_" + std::to_string(::getpid()));
-        fs::create_directories(m_Root);
-        fs::current_path(m_Root); // no loose "data/" here, so packed names miss the disk as in the game
+        StartCoreTestServices();
+        m_Folder.MakeWorkingDirectory(); // no loose "data/" here, so packed names miss the disk as in the game
         CFilePackLinked compressed, raw;
-        compressed.New((m_Root / "compressed.pack").string());
-        raw.New((m_Root / "raw.pack").string());
+        compressed.New(m_Folder.Path("compressed.pack"));
+        raw.New(m_Folder.Path("raw.pack"));
         for (int i = 0; i < kFileCount; ++i)
         {
             char name[64];
@@ -63,7 +60,7 @@ struct Fixture
             m_Names.push_back(name);
             std::string content = MakeContent(uint32_t(i));
             m_TotalBytes += content.size();
-            m_LoosePaths.push_back((m_Root / "loose" / name).string());
+            m_LoosePaths.push_back(m_Folder.Path(std::string("loose/") + name));
             IFile* loose = CFileManager::OpenDiskWriter(m_LoosePaths.back(), false);
             loose->Serialize(content.data(), unsigned(content.size()));
             delete loose;
@@ -87,14 +84,9 @@ struct Fixture
         std::fprintf(stderr, "%d files, %.1f MB, LZ4 ratio %.2f\n", kFileCount, m_TotalBytes / 1e6,
                      double(m_TotalBytes) / double(m_CompressedBytes));
     }
-    ~Fixture()
-    {
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(m_Root, ignored);
-    }
+    ~Fixture() { StopCoreTestServices(); }
 
-    fs::path m_Root;
+    CTempFolder m_Folder{"vesk_files_bench"};
     std::vector<std::string> m_Names;
     std::vector<std::string> m_LoosePaths;
     std::vector<std::vector<char>> m_Blocks;
@@ -134,23 +126,23 @@ void ReadAll(benchmark::State& state, CFileManager& manager, const std::vector<s
 void BM_ReadLooseFiles(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    CFileManager manager("data", fixture.m_Root.string());
+    CFileManager manager("data", fixture.m_Folder.Root().string());
     ReadAll(state, manager, fixture.m_LoosePaths);
 }
 
 void BM_ReadLinkedPackLZ4(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    CFileManager manager("data", fixture.m_Root.string());
-    manager.RegisterPack((fixture.m_Root / "compressed.pack").string());
+    CFileManager manager("data", fixture.m_Folder.Root().string());
+    manager.RegisterPack(fixture.m_Folder.Path("compressed.pack"));
     ReadAll(state, manager, fixture.m_Names);
 }
 
 void BM_ReadLinkedPackRaw(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    CFileManager manager("data", fixture.m_Root.string());
-    manager.RegisterPack((fixture.m_Root / "raw.pack").string());
+    CFileManager manager("data", fixture.m_Folder.Root().string());
+    manager.RegisterPack(fixture.m_Folder.Path("raw.pack"));
     ReadAll(state, manager, fixture.m_Names);
 }
 
@@ -159,7 +151,7 @@ void BM_ReadLinkedPackLZ4Direct(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     CFilePackLinked pack;
-    pack.Open((fixture.m_Root / "compressed.pack").string());
+    pack.Open(fixture.m_Folder.Path("compressed.pack"));
     std::vector<char> buffer(20 * 1024 + 1);
     for (auto _ : state)
     {

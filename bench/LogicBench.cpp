@@ -1,55 +1,28 @@
 // 2,000 runners, each running a fade and a move on its own node: the cost of one world tick (the
 // runners' updates, the transform updates they request). The lines are long enough never to end.
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
 #include "logic/ActionManager.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/RTTISystem.h"
 #include "scene/Game.h"
 #include "scene/Input.h"
 #include "scene/Node.h"
-#include "scene/SceneRegistration.h"
 #include "scene/World.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/SceneTestServices.h"
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace
 {
 constexpr int kRunners = 2000;
 
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
-// The world asks for its camera class by name.
-class CCamera : public CNode
-{
-    VESK_DECLARE_CLASS(CCamera, CNode)
-};
-VESK_IMPLEMENT_CLASS(CCamera, 0)
-
 struct Environment
 {
     Environment()
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        GRTTI = new CRTTISystem;
-        GRand = new RandomGenerator(1);
-        RegisterEngineStructures();
+        StartSceneTestServices(1);
         CNode::GetRenderPassesEnum();
-        RegisterSceneClasses();
-        CCamera::GetStaticClass();
+        RegisterSceneTestClasses();
         m_Input = std::make_unique<CInput>();
         GInput = m_Input.get();
         m_Manager = std::make_unique<CppActionManager>();
@@ -70,11 +43,8 @@ Environment& Env()
 
 void Tick(float dt)
 {
-    Env().m_Game->OnTick(dt);
-    CObject::ReleaseDestroyedObjects();
-    ++GFrameNr;
+    RunFrame(*Env().m_Game, dt);
 }
-
 void BM_RunnersFadeAndMove(benchmark::State& state)
 {
     Environment& env = Env();

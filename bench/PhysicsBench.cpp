@@ -3,30 +3,20 @@
 // engine's overhead: node ticks, transform copies and the allow-shrink step around the same solver.
 #include "PhysicsBenchScene.h"
 
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
 #include "physics/Box2DJoints.h"
-#include "physics/PhysicsBody2DNode.h"
-#include "physics/PhysicsRegistration.h"
 #include "physics/PhysicsDistanceJoint2DNode.h"
-#include "physics/PhysicsShape2DBox.h"
-#include "physics/PhysicsShape2DCircle.h"
+#include "physics/PhysicsRegistration.h"
 #include "physics/PhysicsWorld2D.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/RTTISystem.h"
 #include "scene/Game.h"
-#include "scene/SceneRegistration.h"
 #include "scene/World.h"
-#include "resources/FrameCounter.h"
+#include "tests/support/PhysicsBuilders.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/SceneTestServices.h"
 
 #include <box2d/box2d.h>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace
@@ -146,86 +136,42 @@ BENCHMARK(BM_RawBox2D_ShrinkingStrands)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------------------------------
 // Through the engine: body and joint nodes in the world, stepped by the world's tick
 
-// The world asks the registry for its default camera's class by name (the render layer's in the game).
-class CCamera : public CNode
-{
-    VESK_DECLARE_CLASS(CCamera, CNode)
-};
-VESK_IMPLEMENT_CLASS(CCamera, 0)
-
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 // The services the scene and physics layers need, made once for the process.
 void EnsureServices()
 {
-    if (GRTTI)
+    static bool started = false;
+    if (started)
         return;
-    std::setlocale(LC_NUMERIC, "C");
-    GNames = new CNamesMap;
-    GLog = new CQuietLog;
-    GError = new IErrorSystem;
-    IErrorSystem::s_BreakOnAssert = false;
-    GRTTI = new CRTTISystem;
-    GRand = new RandomGenerator(1);
-    RegisterEngineStructures();
-    RegisterSceneClasses();
+    started = true;
+    StartSceneTestServices(1);
     RegisterPhysicsClasses();
-    CCamera::GetStaticClass();
-}
-
-template <class T>
-T* Make()
-{
-    return CObject::CreateObject<T>();
-}
-
-CPhysicsBody2DNode* MakeBodyNode(float x, float y, EPhysBodyType type, CPhysicsShape2D* shape)
-{
-    auto* body = Make<CPhysicsBody2DNode>();
-    body->CreateTransform()->SetPosition(Vector3(x, y, 0.0f));
-    body->m_BodyType = type;
-    body->m_Shapes.push_back(shape);
-    return body;
 }
 
 void BuildEngine(bool allowShrink)
 {
     for (const PhysicsBench::Wall& wall : PhysicsBench::Walls())
     {
-        auto* box = Make<CPhysicsShape2DBox>();
-        box->m_Size = Vector2(2.0f * wall.hx, 2.0f * wall.hy);
+        auto* box = BoxShape(Vector2(2.0f * wall.hx, 2.0f * wall.hy));
         box->m_Density = 0.0f;
         box->m_Restitution = 0.0f;
-        GWorld->AddNodeToRoot(MakeBodyNode(wall.x, wall.y, PBT_Static, box));
+        GWorld->AddNodeToRoot(MakeBody("", Vector2(wall.x, wall.y), PBT_Static, {box}));
     }
     std::vector<CPhysicsBody2DNode*> bodies;
     for (const PhysicsBench::Body& body : PhysicsBench::Bodies())
     {
         CPhysicsShape2D* shape;
         if (body.circle)
-        {
-            auto* circle = Make<CPhysicsShape2DCircle>();
-            circle->m_Radius = PhysicsBench::HalfSize;
-            shape = circle;
-        }
+            shape = CircleShape(PhysicsBench::HalfSize);
         else
-        {
-            auto* box = Make<CPhysicsShape2DBox>();
-            box->m_Size = Vector2(2.0f * PhysicsBench::HalfSize, 2.0f * PhysicsBench::HalfSize);
-            shape = box;
-        }
+            shape = BoxShape(Vector2(2.0f * PhysicsBench::HalfSize, 2.0f * PhysicsBench::HalfSize));
         shape->m_Friction = PhysicsBench::Friction;
         shape->m_Restitution = PhysicsBench::Restitution;
-        bodies.push_back(MakeBodyNode(body.x, body.y, PBT_Dynamic, shape));
+        bodies.push_back(MakeBody("", Vector2(body.x, body.y), PBT_Dynamic, {shape}));
         GWorld->AddNodeToRoot(bodies.back());
     }
     for (const PhysicsBench::Joint& joint : PhysicsBench::Joints())
     {
-        auto* strand = Make<CPhysicsDistanceJoint2DNode>();
+        auto* strand = MakeNode<CPhysicsDistanceJoint2DNode>("");
         strand->m_Body1 = bodies[joint.a];
         strand->m_Body2 = bodies[joint.b];
         strand->m_FrequencyHz = PhysicsBench::FrequencyHz;
@@ -247,11 +193,7 @@ void Engine(benchmark::State& state, bool allowShrink)
         BuildEngine(allowShrink);
         state.ResumeTiming();
         for (int i = 0; i < PhysicsBench::Steps; ++i)
-        {
-            game->OnTick(PhysicsBench::Step);
-            CObject::ReleaseDestroyedObjects();
-            ++GFrameNr;
-        }
+            RunFrame(*game, PhysicsBench::Step);
         state.PauseTiming();
         Report(state, *Cast<CPhysicsWorld2D>(GWorld->GetPhysicsWorld())->GetWorld());
         game.reset();

@@ -1,17 +1,13 @@
 // XML text -> objects and objects -> XML for a document of 2,000 objects with 10 properties each
 // (scalars, a name, a text, an enumeration and a structure), held inline by one root object.
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
 #include "reflection/Object.h"
-#include "reflection/RTTISystem.h"
 #include "reflection/XMLSerialization.h"
+#include "tests/support/CoreTestServices.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -100,23 +96,13 @@ VESK_IMPLEMENT_CLASS(CBenchDocument, 0)
 
 namespace
 {
-class CSilentLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 void StartServices()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    std::setlocale(LC_NUMERIC, "C");
-    GNames = new CNamesMap;
-    GLog = new CSilentLog;
-    GError = new IErrorSystem;
-    GRTTI = new CRTTISystem;
+    StartCoreTestServices();
     CBenchDocument::GetStaticClass();
     CBenchItem::GetStaticClass();
 }

@@ -5,25 +5,20 @@
 // Counters: draw calls and triangles per frame. The window is small (128 x 96 pixels showing the
 // 1024 x 768 reference picture) so that the software rasteriser's fill work does not hide the
 // renderer's own cost; BM_RenderFrame_FullSize shows the same frame at 1024 x 768.
-#include "host/host.h"
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/RTTISystem.h"
 #include "render/Camera.h"
 #include "render/RenderObject.h"
 #include "render/RenderPass.h"
+#include "render/RenderRegistration.h"
 #include "render/Renderer.h"
 #include "resources/Image.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
-#include "scene/WorldServices.h"
+#include "tests/support/CoreTestServices.h"
+#include "tests/support/FakeSystemServices.h"
+#include "tests/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,39 +29,17 @@ constexpr int kSprites = 5000;
 constexpr int kTextures = 20;
 constexpr int kWidth = 128, kHeight = 96;
 
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
-class CBenchSystem : public ISystemServices
-{
-public:
-    Vector2 GetDeviceResolution() override { return Vector2(float(kWidth), float(kHeight)); }
-};
-
-void* Lookup(const char* name, void* context) { return static_cast<IHost*>(context)->GetProcAddress(name); }
-
 struct Environment
 {
     Environment()
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        GRTTI = new CRTTISystem;
-        RegisterEngineStructures();
-        InstallSystemServices(&m_System);
-        HeadlessHostOptions options;
-        options.pixels = true;
-        m_Host = CreateHeadlessHost(options);
-        m_Host->SetDisplay(kWidth, kHeight, {0, 0, kWidth, kHeight}, {});
+        StartCoreTestServices(CoreTestOptions(nullptr, &RegisterRenderClasses));
+        m_System = std::make_unique<CFakeSystemServices>(float(kWidth), float(kHeight));
+        m_Host = CreateTestHost(kWidth, kHeight, true);
         m_HasContext = m_Host->CreateWindow({0, 0, kWidth, kHeight}) == EHostCreate::Ok && m_Host->HasPixels();
         m_Resources = std::make_unique<CResourceManager>();
         GResourceManager = m_Resources.get();
-        m_Renderer = std::make_unique<CRenderer>(&Lookup, m_Host.get());
+        m_Renderer = std::make_unique<CRenderer>(&HostLookup, m_Host.get());
         m_Renderer->Initialize();
         m_Renderer->SetViewportLayout(1024, 768, 0, 0, kWidth, kHeight);
         m_Renderer->CreateStandardRenderPasses();
@@ -89,7 +62,8 @@ struct Environment
         GResourceManager = nullptr;
         CObject::ReleaseDestroyedObjects();
         m_Host->DestroyWindow();
-        InstallSystemServices(nullptr);
+        m_System.reset();
+        StopCoreTestServices();
     }
 
     void MakeTextures()
@@ -138,7 +112,7 @@ struct Environment
         m_Renderer->EndRender();
     }
 
-    CBenchSystem m_System;
+    std::unique_ptr<CFakeSystemServices> m_System;
     std::unique_ptr<IHeadlessHost> m_Host;
     std::unique_ptr<CResourceManager> m_Resources;
     std::unique_ptr<CRenderer> m_Renderer;

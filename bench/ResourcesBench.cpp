@@ -4,6 +4,8 @@
 #include "files/FileManager.h"
 #include "files/FilePackLinked.h"
 #include "resources/Image.h"
+#include "tests/support/CoreTestServices.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -50,9 +51,9 @@ struct Fixture
 {
     Fixture()
     {
-        m_Root = fs::temp_directory_path() / ("vesk_resources_bench_" + std::to_string(::getpid()));
-        fs::create_directories(m_Root / "data" / "textures");
-        m_Files = std::make_unique<CFileManager>("data", m_Root.string());
+        StartCoreTestServices();
+        fs::create_directories(m_Folder.Root() / "data" / "textures");
+        m_Files = std::make_unique<CFileManager>("data", m_Folder.Root().string());
         GFileManager = m_Files.get();
 
         uint64_t pngBytes = 0;
@@ -71,7 +72,7 @@ struct Fixture
         // Cooked as the cooker does: read for texture use (rows bottom-up), stored raw in the pack.
         Image::s_CookingMode = true;
         CFilePackLinked pack;
-        m_PackPath = (m_Root / "data" / "textures.pack").string();
+        m_PackPath = m_Folder.Path("data/textures.pack");
         pack.New(m_PackPath);
         for (int i = 0; i < kTextureCount; ++i)
         {
@@ -93,11 +94,11 @@ struct Fixture
     {
         Image::CloseTexturePack();
         GFileManager = nullptr;
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
+        m_Files.reset();
+        StopCoreTestServices();
     }
 
-    fs::path m_Root;
+    CTempFolder m_Folder{"vesk_resources_bench"};
     std::unique_ptr<CFileManager> m_Files;
     std::vector<std::string> m_Paths;
     std::string m_PackPath;

@@ -1,36 +1,27 @@
 // The world's tick over 10,000 nodes (a tree of depth 6) whose transforms change every frame, and
 // loading a 2,000-node scene from a linked pack (the cooked layout): first load (documents parsed and
 // converted) and cached load (from the scene cache).
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
 #include "files/FileManager.h"
 #include "files/FilePackLinked.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/RTTISystem.h"
 #include "reflection/XMLSerialization.h"
+#include "resources/FrameCounter.h"
 #include "scene/Game.h"
 #include "scene/Input.h"
 #include "scene/Node.h"
-#include "scene/SceneRegistration.h"
 #include "scene/World.h"
-#include "scene/WorldServices.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/SceneTestServices.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include <clocale>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr int kTickNodes = 10000;
 constexpr int kTreeDepth = 6;
 constexpr int kSceneEntities = 100;
@@ -59,31 +50,18 @@ public:
 };
 VESK_IMPLEMENT_CLASS(CBenchMover, 0)
 
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 // The services, a game object with its world, and a private folder (also the working directory, so
 // packed names miss the disk as in the game).
 struct Environment
 {
     Environment()
     {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        GRTTI = new CRTTISystem;
-        RegisterEngineStructures();
+        StartSceneTestServices(1);
         CNode::GetRenderPassesEnum()->Add(CName("Main3D"), 4);
-        RegisterSceneClasses();
+        RegisterSceneTestClasses();
         CBenchMover::GetStaticClass();
-        m_Root = fs::temp_directory_path() / ("vesk_scene_bench_" + std::to_string(::getpid()));
-        fs::create_directories(m_Root);
-        fs::current_path(m_Root);
-        GFileManager = new CFileManager("data", m_Root.string());
+        m_Folder.MakeWorkingDirectory();
+        GFileManager = new CFileManager("data", m_Folder.Root().string());
         GInput = new CInput;
         m_Game = std::make_unique<CGame>();
         BuildPack();
@@ -93,16 +71,16 @@ struct Environment
         m_Game.reset();
         CObject::ReleaseDestroyedObjects();
         delete GInput;
+        GInput = nullptr;
         delete GFileManager;
         GFileManager = nullptr;
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(m_Root);
+        StopSceneTestServices();
     }
 
     // data/scenes/bench/ with 100 entities of 20 nodes each, written by the engine itself.
     void BuildPack()
     {
-        const std::string path = (m_Root / "data.pack").string();
+        const std::string path = m_Folder.Path("data.pack");
         CFilePackLinked pack;
         pack.New(path);
         auto store = [&](const std::string& name, CObject* object) {
@@ -116,19 +94,16 @@ struct Environment
         store("Scene.CWorld", GWorld);
         for (int e = 0; e < kSceneEntities; ++e)
         {
-            CNode* entity = CObject::CreateObject<CNode>();
-            entity->m_Name = CName("Entity" + std::to_string(e));
+            CNode* entity = MakeNodeAt("Entity" + std::to_string(e), Vector3(float(e), 0.0f, 0.0f));
             entity->m_RenderPasses = 4;
-            entity->CreateTransform()->SetPosition(Vector3(float(e), 0.0f, 0.0f));
             // A chain of groups, each holding a mover: 20 nodes in all.
             CNode* parent = entity;
             for (int n = 1; n < kNodesPerEntity; ++n)
             {
-                CNode* node = n % 2 ? static_cast<CNode*>(CObject::CreateObject<CBenchMover>())
-                                    : CObject::CreateObject<CNode>();
-                node->m_Name = CName("Part" + std::to_string(n));
+                const std::string name = "Part" + std::to_string(n);
+                const Vector3 position(0.1f * float(n), 0.0f, 0.0f);
+                CNode* node = n % 2 ? MakeNodeAt<CBenchMover>(name, position) : MakeNodeAt(name, position);
                 node->m_Layer = short(n);
-                node->CreateTransform()->SetPosition(Vector3(0.1f * float(n), 0.0f, 0.0f));
                 parent->AddChild(node);
                 if (n % 4 == 0)
                     parent = node;
@@ -142,7 +117,7 @@ struct Environment
         GFileManager->SetDataDirectory("data/");
     }
 
-    fs::path m_Root;
+    CTempFolder m_Folder{"vesk_scene_bench"};
     std::unique_ptr<CGame> m_Game;
 };
 
@@ -164,9 +139,7 @@ void BuildTickTree()
         open.pop_front();
         for (int i = 0; i < 5 && made < kTickNodes; ++i)
         {
-            auto* node = CObject::CreateObject<CBenchMover>();
-            node->CreateTransform()->SetPosition(Vector3(float(i), float(depth), 0.0f));
-            parent->AddChild(node);
+            auto* node = MakeNodeAt<CBenchMover>("", Vector3(float(i), float(depth), 0.0f), parent);
             ++made;
             if (depth + 1 < kTreeDepth)
                 open.emplace_back(node, depth + 1);

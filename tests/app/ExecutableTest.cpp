@@ -1,5 +1,6 @@
 #include "host/host.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,25 @@ class ExecutableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Root = fs::path(testing::TempDir()) /
-                 ("skeinly_exe_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root / "run");
-        fs::permissions(m_Root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(m_Root / "data");
+        fs::create_directories(m_Folder.Root() / "run");
+        fs::permissions(m_Folder.Root() / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(m_Folder.Root() / "data");
     }
-    void TearDown() override { fs::remove_all(m_Root); }
 
     CChildProcess::Environment Environment(bool headless) const
     {
         CChildProcess::Environment env = {
-            {"XDG_RUNTIME_DIR", (m_Root / "run").string()},
-            {"XDG_DATA_HOME", (m_Root / "data").string()},
+            {"XDG_RUNTIME_DIR", m_Folder.Path("run")},
+            {"XDG_DATA_HOME", m_Folder.Path("data")},
         };
         if (headless)
             env["DISPLAY"] = std::nullopt;
         return env;
     }
 
-    std::string LogPath(const char* name) const { return (m_Root / name).string(); }
+    std::string LogPath(const char* name) const { return m_Folder.Path(name); }
 
-    fs::path m_Root;
+    CTempFolder m_Folder{"skeinly_exe"};
 };
 }
 
@@ -90,14 +87,14 @@ TEST_F(ExecutableTest, ShowsItsWindowKeepsASecondStartOutAndQuitsOnSigterm)
 
     // The lock went with it: the next start runs.
     CInstanceLock lock;
-    EXPECT_EQ(lock.Acquire((m_Root / "run").string()), CInstanceLock::Acquired);
+    EXPECT_EQ(lock.Acquire(m_Folder.Path("run")), CInstanceLock::Acquired);
 }
 
 TEST_F(ExecutableTest, HeadlessRunsWithoutDisplayOrLockAndQuitsOnSigint)
 {
     // A windowed game already holds the lock; a headless run (a tool, a test) does not care.
     CInstanceLock held;
-    ASSERT_EQ(held.Acquire((m_Root / "run").string()), CInstanceLock::Acquired);
+    ASSERT_EQ(held.Acquire(m_Folder.Path("run")), CInstanceLock::Acquired);
 
     CChildProcess run;
     ASSERT_TRUE(run.Start({SKEINLY_EXECUTABLE, "--headless"}, Environment(true), LogPath("headless.log")));

@@ -1,6 +1,7 @@
 #include "app/AppWindow.h"
 #include "app/Configuration.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,6 @@ class FullScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Root = fs::path(testing::TempDir()) / "skeinly_fullscreen";
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root);
         if (const char* display = std::getenv("DISPLAY"))
             m_SavedDisplay = display;
     }
@@ -91,7 +89,6 @@ protected:
             ::setenv("DISPLAY", m_SavedDisplay->c_str(), 1);
         else
             ::unsetenv("DISPLAY");
-        fs::remove_all(m_Root);
     }
 
     // An X server on a free display, with evilwm unless told otherwise; the empty string when either
@@ -114,7 +111,7 @@ protected:
         // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
         bool started = m_Server.Start({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
                                        "-nolisten", "tcp"},
-                                      {}, (m_Root / "xvfb.log").string(), fds[1]);
+                                      {}, m_Folder.Path("xvfb.log"), fds[1]);
         ::close(fds[1]);
         std::string number;
         pollfd ready = {fds[0], POLLIN, 0};
@@ -134,7 +131,7 @@ protected:
         std::string display = ":" + number;
         if (!windowManager)
             return display;
-        if (!m_WindowManager.Start({evilwm, "-fn", "fixed"}, {{"DISPLAY", display}}, (m_Root / "evilwm.log").string()))
+        if (!m_WindowManager.Start({evilwm, "-fn", "fixed"}, {{"DISPLAY", display}}, m_Folder.Path("evilwm.log")))
         {
             why = "evilwm did not start";
             return std::string();
@@ -148,7 +145,8 @@ protected:
         return display;
     }
 
-    fs::path m_Root;
+    // Outlives the processes, which write their logs into it.
+    CTempFolder m_Folder{"skeinly_fullscreen"};
     std::optional<std::string> m_SavedDisplay;
     CChildProcess m_Server;
     CChildProcess m_WindowManager;

@@ -3,7 +3,6 @@
 #include "app/Configuration.h"
 #include "app/System.h"
 #include "host/host.h"
-#include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "drawables/AnimatedSpriteNode.h"
@@ -18,28 +17,21 @@
 #include "resources/Image.h"
 #include "scene/GameWithInput.h"
 #include "scene/World.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
-void* HostLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
-
 struct RGB
 {
     int r = 0, g = 0, b = 0;
@@ -61,16 +53,9 @@ class SpritePictureTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Root = std::filesystem::path(testing::TempDir()) /
-                 ("skeinly_pictures_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_Root);
-        std::filesystem::create_directories(m_Root / "data");
+        std::filesystem::create_directories(m_Folder.Root() / "data");
 
-        HeadlessHostOptions options;
-        options.pixels = true;
-        m_Host = CreateHeadlessHost(options);
-        m_Host->SetDisplay(W, H, {0, 0, W, H}, {});
+        m_Host = CreateTestHost(W, H, true);
         ASSERT_EQ(m_Host->CreateWindow({0, 0, W, H}), EHostCreate::Ok);
         GLog = new CQuietLog;
         IErrorSystem::s_BreakOnAssert = false;
@@ -79,7 +64,7 @@ protected:
         if (!m_Host->HasPixels() || !GRenderer->CanDraw())
             GTEST_SKIP() << "no offscreen OpenGL context on this machine";
 
-        GFileManager->SetDataDirectory((m_Root / "data").string() + "/");
+        GFileManager->SetDataDirectory(m_Folder.Path("data") + "/");
         WriteData();
         GConfig->m_DeviceResolution = Vector2(float(W), float(H));
         m_System->Initialize();
@@ -94,18 +79,11 @@ protected:
         m_Host.reset();
         delete GLog;
         GLog = nullptr;
-        std::filesystem::remove_all(m_Root);
     }
 
     // --- Data ---------------------------------------------------------------------------------------
 
-    void WriteFile(const std::string& relative, const std::string& bytes)
-    {
-        const std::filesystem::path path = m_Root / "data" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    void WriteFile(const std::string& relative, const std::string& bytes) { m_Folder.Write("data/" + relative, bytes); }
 
     // Quarters of the picture in four colours, so that every mirroring shows.
     void WriteQuartersPng(const std::string& name, unsigned size)
@@ -118,8 +96,8 @@ protected:
                 const bool right = x >= size / 2, bottom = y >= size / 2;
                 image.SetPixel(x, y, bottom ? (right ? Yellow : Green) : (right ? Blue : Red));
             }
-        const std::string path = (m_Root / "data/textures" / (name + ".png")).string();
-        std::filesystem::create_directories(m_Root / "data/textures");
+        const std::string path = m_Folder.Path("data/textures/" + name + ".png");
+        std::filesystem::create_directories(m_Folder.Root() / "data/textures");
         ASSERT_TRUE(image.Save(path.c_str())) << name;
     }
 
@@ -130,8 +108,8 @@ protected:
         for (unsigned y = 0; y < size; ++y)
             for (unsigned x = 0; x < size; ++x)
                 image.SetPixel(x, y, color);
-        const std::string path = (m_Root / "data/textures" / (name + ".png")).string();
-        std::filesystem::create_directories(m_Root / "data/textures");
+        const std::string path = m_Folder.Path("data/textures/" + name + ".png");
+        std::filesystem::create_directories(m_Folder.Root() / "data/textures");
         ASSERT_TRUE(image.Save(path.c_str())) << name;
     }
 
@@ -271,7 +249,7 @@ protected:
     // The last frame through the renderer's screenshot path, read back from the PNG it wrote.
     std::unique_ptr<Image> Shoot(const std::string& name)
     {
-        const std::string path = (m_Root / "shots" / (name + ".png")).string();
+        const std::string path = m_Folder.Path("shots/" + name + ".png");
         GRenderer->SaveScreenshot(path);
         EXPECT_EQ(GRenderer->SaveScreenshotsToDisc(), 1u);
         auto image = std::make_unique<Image>();
@@ -307,7 +285,7 @@ protected:
         }
     }
 
-    std::filesystem::path m_Root;
+    CTempFolder m_Folder{"skeinly_pictures"};
     std::unique_ptr<IHeadlessHost> m_Host;
     CSystem* m_System = nullptr;
     double m_Now = 100.0;

@@ -4,7 +4,6 @@
 #include "host/host.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformIO.h"
-#include "core/DebuggerOutput.h"
 #include "core/ErrorSystem.h"
 #include "core/Log.h"
 #include "core/Name.h"
@@ -24,6 +23,8 @@
 #include "scene/Input.h"
 #include "scene/World.h"
 #include "scene/WorldServices.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,13 @@
 
 namespace
 {
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
-void* HostLookup(const char* name, void* host) { return static_cast<IHost*>(host)->GetProcAddress(name); }
-
 // A system on a headless host; with `pixels` an offscreen GL context when the machine has one.
 class SystemTest : public testing::Test
 {
 protected:
     void Start(bool pixels)
     {
-        HeadlessHostOptions options;
-        options.pixels = pixels;
-        m_Host = CreateHeadlessHost(options);
-        m_Host->SetDisplay(640, 480, {0, 0, 640, 480}, {});
+        m_Host = CreateTestHost(640, 480, pixels);
         ASSERT_EQ(m_Host->CreateWindow({0, 0, 640, 480}), EHostCreate::Ok);
         GLog = new CQuietLog;
         IErrorSystem::s_BreakOnAssert = false;

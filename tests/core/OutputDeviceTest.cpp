@@ -1,6 +1,7 @@
 #include "core/ErrorSystem.h"
 #include "core/FileOutput.h"
 #include "core/Log.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,8 @@ TEST(ErrorSystem, MessagesReachLogCutAndVerbatim)
 
 TEST(FileOutput, TruncatesAndWritesOneLinePerMessage)
 {
-    std::string path = testing::TempDir() + "vesk_file_output.log";
+    CTempFolder folder("vesk_file_output");
+    std::string path = folder.Path("output.log");
     {
         std::ofstream old(path);
         old << "stale contents\n";

@@ -159,7 +159,7 @@ TEST_F(AnimatedSpriteScene, MissingDefinitionOrImageDrawsNothing)
 {
     CAnimatedSpriteNode* bird = MakeBird("fly");
     bird->SetDefinition("nowhere");
-    EXPECT_TRUE(m_Log.Has("definitions/nowhere.aspr' cannot be opened"));
+    EXPECT_TRUE(m_Log.Contains("definitions/nowhere.aspr' cannot be opened"));
     EXPECT_EQ(bird->GetCurrentAnimation(), nullptr);
     EXPECT_EQ(bird->GetRenderObjects().front()->m_Count, 0);
     EXPECT_EQ(CSprAnimsDef::s_Cache.count("nowhere"), 0u) << "a missing file is not cached";

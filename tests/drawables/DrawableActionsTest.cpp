@@ -69,7 +69,7 @@ TEST_F(DrawableActionsTest, ScriptLinesChangeSpritesAndColours)
     Add(plain);
     m_Log.Clear();
     RunNow({"SetTexture:" + H(plain) + ",bark"});
-    EXPECT_TRUE(m_Log.Has("is no sprite"));
+    EXPECT_TRUE(m_Log.Contains("is no sprite"));
 }
 
 TEST_F(DrawableActionsTest, ScriptLinesDriveAnimations)

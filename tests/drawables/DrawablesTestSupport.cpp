@@ -1,18 +1,12 @@
 #include "DrawablesTestSupport.h"
 
-#include "../support/SceneTestServices.h"
-#include "core/Log.h"
-#include "logic/LogicRegistration.h"
 #include "drawables/SprAnimsDef.h"
 #include "drawables/SpriteNode.h"
-#include "logic/ActionManager.h"
+#include "logic/LogicRegistration.h"
 #include "reflection/Enum.h"
-#include "resources/FrameCounter.h"
 #include "resources/Image.h"
 #include "scene/World.h"
-
-#include <fstream>
-#include <unistd.h>
+#include "tests/support/SceneTestServices.h"
 
 namespace
 {
@@ -50,68 +44,6 @@ void AppendString(std::string& out, const std::string& text)
     out += text;
 }
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------
-// Seams
-
-CTestRenderServices::CTestRenderServices()
-{
-    m_Back2D.m_Id = TestPass::Back2D;
-    m_Main3D.m_Id = TestPass::Main3D;
-    m_GUI2D.m_Id = TestPass::GUI2D;
-}
-
-CRenderPass* CTestRenderServices::GetRenderPass(unsigned short mask)
-{
-    if (mask & TestPass::Back2D)
-        return &m_Back2D;
-    if (mask & TestPass::Main3D)
-        return &m_Main3D;
-    if (mask & TestPass::GUI2D)
-        return &m_GUI2D;
-    return nullptr;
-}
-
-RenderObject* CTestRenderServices::CreateRenderObject(CNode* owner, unsigned short passes, bool immediate, bool paused)
-{
-    m_Objects.push_back(std::make_unique<RenderObject>());
-    RenderObject* object = m_Objects.back().get();
-    object->m_Owner = owner;
-    object->m_Passes = passes;
-    return object;
-}
-
-void CTestRenderServices::ReleaseRenderObject(RenderObject* object)
-{
-    object->m_Flags |= RenderObject::RF_Released;
-}
-
-unsigned CTestRenderServices::LiveObjects() const
-{
-    unsigned count = 0;
-    for (const auto& object : m_Objects)
-        if (!(object->m_Flags & RenderObject::RF_Released))
-            ++count;
-    return count;
-}
-
-CLogCapture::CLogCapture()
-{
-    GLog->AddOutput(this);
-}
-
-CLogCapture::~CLogCapture()
-{
-    GLog->RemoveOutput(this);
-}
-
-bool CLogCapture::Has(const std::string& part) const
-{
-    for (const std::string& line : m_Lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Motion files
@@ -193,20 +125,9 @@ void BuildSpriteGallery(CNode* parent, unsigned short passes, const std::string&
 
 void DrawablesFixture::SetUp()
 {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    m_Root = std::filesystem::path(testing::TempDir()) / ("vesk_draw_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_Root);
-    std::filesystem::create_directories(m_Root / "data");
-    m_SavedCwd = std::filesystem::current_path();
-    std::filesystem::current_path(m_Root);
-    m_SavedIO = GIO;
-    GIO = &m_IO;
-    InstallRenderServices(&m_Render);
-    m_Files = std::make_unique<CFileManager>("data", m_Root.string());
+    std::filesystem::create_directories(m_Folder.Root() / "data");
+    m_Folder.MakeWorkingDirectory();
+    m_Files = std::make_unique<CFileManager>("data", m_Folder.Root().string());
     GFileManager = m_Files.get();
     m_Resources = std::make_unique<CResourceManager>();
     GResourceManager = m_Resources.get();
@@ -223,23 +144,11 @@ void DrawablesFixture::TearDown()
     GResourceManager = nullptr;
     m_Files.reset();
     GFileManager = nullptr;
-    InstallRenderServices(nullptr);
-    GIO = m_SavedIO;
-    std::filesystem::current_path(m_SavedCwd);
-    std::filesystem::remove_all(m_Root);
 }
 
 void DrawablesFixture::Tick(float dt)
 {
-    m_Game->OnTick(dt);
-    CObject::ReleaseDestroyedObjects();
-    ++GFrameNr;
-}
-
-void DrawablesFixture::Add(CNode* node)
-{
-    GWorld->AddNodeToRoot(node);
-    GWorld->InitializeNodes();
+    RunFrame(*m_Game, dt);
 }
 
 std::string DrawablesFixture::DataPath(const std::string& relative) const
@@ -249,10 +158,7 @@ std::string DrawablesFixture::DataPath(const std::string& relative) const
 
 void DrawablesFixture::WriteData(const std::string& relative, const std::string& bytes)
 {
-    const std::string path = DataPath(relative);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    m_Folder.Write(DataPath(relative), bytes);
 }
 
 void DrawablesFixture::WritePng(const std::string& name, unsigned width, unsigned height)
@@ -279,10 +185,8 @@ void DrawablesFixture::AddAtlasEntry(const std::string& name, const std::string&
 
 CSpriteNode* MakeSprite(const std::string& name, const std::string& texture, unsigned short passes, const Vector3& position)
 {
-    CSpriteNode* sprite = CObject::CreateObject<CSpriteNode>();
-    sprite->m_Name = CName(name);
+    CSpriteNode* sprite = MakeNodeAt<CSpriteNode>(name, position);
     sprite->m_Texture = texture;
     sprite->m_RenderPasses = passes;
-    sprite->CreateTransform()->SetPosition(position);
     return sprite;
 }

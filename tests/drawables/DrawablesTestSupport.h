@@ -3,64 +3,23 @@
 // objects, a world over a private data folder with a file and resource manager, and file makers
 // (pictures, atlas entries, definitions, motion sprites). Also the scene-building helpers a picture
 // test of sprites can reuse once the renderer draws.
-#include "platform/PlatformIO.h"
-#include "core/OutputDevice.h"
 #include "files/FileManager.h"
-#include "render/RenderObject.h"
-#include "render/RenderPass.h"
 #include "resources/ResourceManager.h"
 #include "scene/Game.h"
-#include "scene/WorldServices.h"
+#include "tests/support/FakeRenderServices.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CSpriteNode;
-
-// Pass masks of the test passes: Back2D and GUI2D are 2D, Main3D is a camera pass.
-namespace TestPass
-{
-constexpr unsigned short Back2D = 1;
-constexpr unsigned short Main3D = 4;
-constexpr unsigned short GUI2D = 8;
-} // namespace TestPass
-
-// Render objects are plain records kept until the services go; released ones are flagged.
-class CTestRenderServices : public IRenderServices
-{
-public:
-    CTestRenderServices();
-    CRenderPass* GetRenderPass(unsigned short mask) override;
-    bool IsPerspectivePass(const CRenderPass* pass) override { return pass == &m_Main3D; }
-    RenderObject* CreateRenderObject(CNode* owner, unsigned short passes, bool immediate, bool paused) override;
-    void UpdateRenderObject(RenderObject* object) override { ++m_Updates; }
-    void ReleaseRenderObject(RenderObject* object) override;
-
-    unsigned LiveObjects() const;
-
-    CRenderPass m_Back2D, m_Main3D, m_GUI2D;
-    std::vector<std::unique_ptr<RenderObject>> m_Objects;
-    unsigned m_Updates = 0;
-};
-
-// Lines that reach the log while it lives.
-class CLogCapture : public IOutputDevice
-{
-public:
-    CLogCapture();
-    ~CLogCapture() override;
-    void Write(ELogName channel, const char* text) override { m_Lines.push_back(text); }
-    bool Has(const std::string& part) const;
-    void Clear() { m_Lines.clear(); }
-
-    std::vector<std::string> m_Lines;
-};
 
 // One piece record of a hand-made motion file.
 struct MsprPiece
@@ -113,7 +72,7 @@ protected:
     // One frame as the system runs it: the game (world) tick, the destruction queue, the frame counter.
     void Tick(float dt);
     // Adds to the world's root and initializes now.
-    void Add(CNode* node);
+    void Add(CNode* node) { AddToWorld({node}); }
 
     std::string DataPath(const std::string& relative) const;
     void WriteData(const std::string& relative, const std::string& bytes);
@@ -123,14 +82,10 @@ protected:
     void AddAtlasEntry(const std::string& name, const std::string& atlas, int x, int y, int w, int h, int wba, int hba,
                        int ox, int oy);
 
-    CTestRenderServices m_Render;
+    CTempFolder m_Folder{"vesk_draw"};
+    CFakeRenderServices m_Render;
     CLogCapture m_Log;
     std::unique_ptr<CFileManager> m_Files;
     std::unique_ptr<CResourceManager> m_Resources;
     std::unique_ptr<CGame> m_Game;
-
-private:
-    std::filesystem::path m_Root, m_SavedCwd;
-    CPlatformIO m_IO;
-    CPlatformIO* m_SavedIO = nullptr;
 };

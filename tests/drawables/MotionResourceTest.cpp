@@ -100,7 +100,7 @@ TEST(MotionResource, EveryTruncationIsRefused)
         EXPECT_FALSE(motion.Read()) << length << " of " << bytes.size() << " bytes";
         EXPECT_TRUE(motion->m_Animations.empty() && motion->m_Pieces.empty() && motion->m_VertexData.empty());
     }
-    EXPECT_TRUE(log.Has("Motion sprite 'test.mspr' is damaged"));
+    EXPECT_TRUE(log.Contains("Motion sprite 'test.mspr' is damaged"));
 }
 
 TEST(MotionResource, CountsAndRangesBeyondTheDataAreRefused)
@@ -133,7 +133,7 @@ TEST(MotionResource, CountsAndRangesBeyondTheDataAreRefused)
         c.damage(file);
         CReadMotion motion(file.Encode());
         EXPECT_FALSE(motion.Read()) << c.what;
-        EXPECT_TRUE(log.Has(c.logged)) << c.what;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.what;
     }
 }
 } // namespace

@@ -199,13 +199,13 @@ TEST_F(MotionSpriteTest, MissingOrDamagedFileLeavesTheNodeIdle)
         bird->m_Animation = "idle";
         bird->CreateTransform();
         Add(bird);
-        EXPECT_TRUE(m_Log.Has(std::string("definitions/") + name + ".mspr' cannot be loaded")) << name;
+        EXPECT_TRUE(m_Log.Contains(std::string("definitions/") + name + ".mspr' cannot be loaded")) << name;
         EXPECT_EQ(bird->GetResource(), nullptr);
         m_Game->OnPlay(false);
         Tick(0.5f);
         EXPECT_TRUE(bird->GetRenderObjects().empty()) << name;
         EXPECT_FALSE(bird->HasAnimation("idle"));
     }
-    EXPECT_TRUE(m_Log.Has("is damaged"));
+    EXPECT_TRUE(m_Log.Contains("is damaged"));
 }
 } // namespace

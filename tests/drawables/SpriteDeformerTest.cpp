@@ -115,7 +115,7 @@ TEST_F(SpriteDeformerTest, OversizedGridIsCutDownToIndexableSize)
     grid->m_Cols = 65535;
     grid->m_Rows = 65535;
     Add(sprite);
-    EXPECT_TRUE(m_Log.Has("too many"));
+    EXPECT_TRUE(m_Log.Contains("too many"));
     EXPECT_LE(grid->GetUsedCols() * grid->GetUsedRows(), CSpriteDeformerGrid::MaxCells);
     const size_t vertices = grid->GetVertices().size();
     for (uint16_t index : grid->GetIndices())
@@ -211,7 +211,7 @@ TEST_F(SpriteDeformerTest, VertsDeformerGivesTheQuadItsCorners)
     EXPECT_EQ(verts->m_Verts[0], g_QuadVerts01[0]);
     EXPECT_EQ(sprite->GetRenderObjects().front()->m_Vertices, verts->m_Verts.data());
 
-    EXPECT_TRUE(m_Log.Has("2 corners given, 4 needed"));
+    EXPECT_TRUE(m_Log.Contains("2 corners given, 4 needed"));
     EXPECT_EQ(short_->GetRenderObjects().front()->m_Vertices, short_->GetQuad()) << "too few corners are not used";
 
     // A change of the sprite rebuilds its quad; the deformer's corners stay in use.

@@ -140,7 +140,7 @@ TEST_F(SpriteNodeTest, MissingTextureDrawsUntexturedAtItsGivenSize)
     sprite->m_Size = Vector2(2, 3);
     sprite->m_AnchorPoint = Vector2(0, 0);
     Add(sprite);
-    EXPECT_TRUE(m_Log.Has("PNG: File error: ") && m_Log.Has("textures/nothing_here.png"));
+    EXPECT_TRUE(m_Log.Contains("PNG: File error: ") && m_Log.Contains("textures/nothing_here.png"));
     ASSERT_EQ(sprite->GetRenderObjects().size(), 1u);
     const RenderObject* object = sprite->GetRenderObjects().front();
     EXPECT_EQ(object->m_Texture, nullptr);
@@ -154,7 +154,7 @@ TEST_F(SpriteNodeTest, SpriteWithoutTransformLogsAndDrawsNothing)
     sprite->m_Name = CName("Lost");
     sprite->m_RenderPasses = TestPass::Back2D;
     Add(sprite);
-    EXPECT_TRUE(m_Log.Has("Null Sprite Transform: Lost"));
+    EXPECT_TRUE(m_Log.Contains("Null Sprite Transform: Lost"));
     EXPECT_TRUE(sprite->GetRenderObjects().empty());
     EXPECT_FALSE(sprite->OnInputHitTest(Vector3(0, 0, 0)));
 }

@@ -185,10 +185,10 @@ TEST_F(FileManagerTest, DocumentsPathsStayInsideTheUserFolder)
                                        std::string("C:\\escape.dat"), std::string(".."), longName})
     {
         SCOPED_TRACE(outside.substr(0, 40));
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         EXPECT_EQ(m_Manager->GetDocumentsFilePath("%s", outside.c_str()), "");
         EXPECT_EQ(m_Manager->GetDataFilePath("%s", outside.c_str()), "");
-        EXPECT_EQ(m_Log.m_Lines.size(), 2u);
+        EXPECT_EQ(m_Log.Lines().size(), 2u);
     }
     EXPECT_EQ(m_Manager->CreateFileWriter(""), nullptr);
     EXPECT_EQ(m_Manager->GetDocumentsFilePath("%s", std::string(1007, 'n').c_str()).size(),

@@ -355,7 +355,7 @@ TEST_F(LinkedPackTest, DamagedPacksFailCleanly)
         std::string damaged = valid;
         c.m_Damage(damaged);
         WriteDisk(Path("damaged.pack"), damaged);
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         CFilePackLinked pack;
         bool opened = pack.Open(Path("damaged.pack"));
         if (c.m_Outcome == OpenFails)
@@ -370,7 +370,7 @@ TEST_F(LinkedPackTest, DamagedPacksFailCleanly)
             EXPECT_EQ(pack.CreateFileReader("first.txt"), nullptr);
             EXPECT_EQ(ReadAndDelete(pack.CreateFileReader("second.bin")), files[1].m_Bytes) << "other entries still read";
         }
-        EXPECT_TRUE(m_Log.Contains(c.m_LogPart)) << (m_Log.m_Lines.empty() ? "no log line" : m_Log.m_Lines.back());
+        EXPECT_TRUE(m_Log.Contains(c.m_LogPart)) << (m_Log.Lines().empty() ? "no log line" : m_Log.Lines().back());
     }
 }
 

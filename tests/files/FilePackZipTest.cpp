@@ -141,7 +141,7 @@ TEST_F(ZipPackTest, DamagedArchivesFailCleanly)
         std::string damaged = valid;
         c.m_Damage(damaged);
         WriteDisk(Path("damaged.zip"), damaged);
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         CFilePackZip zip;
         bool opened = zip.Open(Path("damaged.zip"));
         if (c.m_Outcome == OpenFails)
@@ -152,7 +152,7 @@ TEST_F(ZipPackTest, DamagedArchivesFailCleanly)
             EXPECT_EQ(zip.CreateFileReader("data.txt"), nullptr);
             EXPECT_EQ(ReadAndDelete(zip.CreateFileReader("other.txt")), "other");
         }
-        EXPECT_FALSE(m_Log.m_Lines.empty());
+        EXPECT_FALSE(m_Log.Lines().empty());
         zip.Close();
     }
     CFilePackZip missing;

@@ -3,6 +3,7 @@
 #include "files/FileWriter.h"
 #include "files/MemoryReader.h"
 #include "files/MemoryWriter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,8 @@
 
 namespace
 {
-class StreamTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_Saved = GNames;
-        GNames = &m_Names;
-    }
-    void TearDown() override { GNames = m_Saved; }
-
-    CNamesMap m_Names;
-    CNamesMap* m_Saved = nullptr;
-};
+// The names the records carry come from the binary's environment.
+using StreamTest = ::testing::Test;
 
 // Every simple type in one record, transferred by the same code in both directions.
 struct Record
@@ -157,7 +147,8 @@ TEST_F(StreamTest, SharedBufferWriterMovesToHeapWhenFull)
 TEST_F(StreamTest, SizePlaceholderIsPatchedInPlace)
 {
     // Both writer kinds must support seeking back and rewriting.
-    std::string path = testing::TempDir() + "vesk_stream_patch.bin";
+    CTempFolder folder("vesk_stream");
+    std::string path = folder.Path("patch.bin");
     CPlatformFile platform;
     ASSERT_TRUE(platform.CreateWriter(path.c_str(), false));
     std::unique_ptr<IFile> writers[] = {std::make_unique<CMemoryWriter>(), std::make_unique<CFileWriter>(platform)};

@@ -1,5 +1,6 @@
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path TestFolder()
-{
-    fs::path folder = fs::path(testing::TempDir()) /
-                      ("vesk_host_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 // A picture of one colour with a given alpha.
 void WritePng(const fs::path& path, unsigned width, unsigned height, const uint8_t rgba[4])
 {
@@ -81,7 +73,8 @@ TEST(Host, DecodeUTF8)
 
 TEST(Host, CursorPicturesArePremultipliedWithTheirHotSpot)
 {
-    fs::path folder = TestFolder();
+    CTempFolder temp("vesk_host");
+    const fs::path& folder = temp.Root();
     const uint8_t colour[4] = {200, 100, 50, 128};
     WritePng(folder / "cursor.png", 44, 53, colour);
     WritePng(folder / "cursor2x.png", 88, 106, colour);
@@ -107,7 +100,8 @@ TEST(Host, CursorPicturesArePremultipliedWithTheirHotSpot)
 
 TEST(Host, BadCursorPicturesAreRefused)
 {
-    fs::path folder = TestFolder();
+    CTempFolder temp("vesk_host");
+    const fs::path& folder = temp.Root();
     const uint8_t colour[4] = {1, 2, 3, 255};
     WritePng(folder / "huge.png", 300, 300, colour);
     std::ofstream(folder / "text.png") << "not a picture";
@@ -146,7 +140,8 @@ TEST(Host, ArtSetCursorsLoad)
 
 TEST(Host, InstanceLockIsExclusiveUntilReleased)
 {
-    fs::path folder = TestFolder();
+    CTempFolder temp("vesk_host");
+    const fs::path& folder = temp.Root();
     CInstanceLock first;
     ASSERT_EQ(first.Acquire(folder.string()), CInstanceLock::Acquired);
     EXPECT_TRUE(first.IsHeld());
@@ -172,9 +167,10 @@ TEST(Host, InstanceLockIsExclusiveUntilReleased)
 
 TEST(Host, InstanceLockWithoutAUsableFolderLetsTheGameRun)
 {
+    CTempFolder temp("vesk_host");
     CInstanceLock lock;
     EXPECT_EQ(lock.Acquire(""), CInstanceLock::Unavailable);
-    EXPECT_EQ(lock.Acquire((TestFolder() / "missing" / "deeper").string()), CInstanceLock::Unavailable);
+    EXPECT_EQ(lock.Acquire((temp.Root() / "missing" / "deeper").string()), CInstanceLock::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_FALSE(CInstanceLock::RequestRaise(""));
 }

@@ -100,7 +100,7 @@ TEST_F(ActionLinesTest, NodeReferencesResolveAndStaleOnesNameNothing)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("reference \"" + c.m_Field + "\"");
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         CActionNode* runner = m_Manager->AddQueue({}, nullptr, nullptr);
         m_Manager->SetQueueOwner(runner, owner);
         CActionNode::s_CurrentActionNode = runner;
@@ -108,9 +108,9 @@ TEST_F(ActionLinesTest, NodeReferencesResolveAndStaleOnesNameNothing)
         ArgsParser parsed(c.m_Field.empty() ? "," : c.m_Field.c_str());
         EXPECT_EQ(parsed.GetNode(0), c.m_Expected);
         if (c.m_Log)
-            EXPECT_TRUE(m_Log.Contains(c.m_Log)) << (m_Log.m_Lines.empty() ? "no log" : m_Log.m_Lines.back());
+            EXPECT_TRUE(m_Log.Contains(c.m_Log)) << (m_Log.Lines().empty() ? "no log" : m_Log.Lines().back());
         else
-            EXPECT_TRUE(m_Log.m_Lines.empty()) << m_Log.m_Lines.front();
+            EXPECT_TRUE(m_Log.Lines().empty()) << m_Log.Lines().front();
         runner->Destroy();
         Tick();
     }
@@ -188,13 +188,13 @@ TEST_F(ActionLinesTest, MalformedLinesDoNothingHarmful)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("line \"" + c.m_Line + "\"");
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         RunNow({c.m_Line});
         Tick();
         if (c.m_Log)
-            EXPECT_TRUE(m_Log.Contains(c.m_Log)) << (m_Log.m_Lines.empty() ? "no log" : m_Log.m_Lines.back());
+            EXPECT_TRUE(m_Log.Contains(c.m_Log)) << (m_Log.Lines().empty() ? "no log" : m_Log.Lines().back());
         else
-            EXPECT_TRUE(m_Log.m_Lines.empty()) << m_Log.m_Lines.front();
+            EXPECT_TRUE(m_Log.Lines().empty()) << m_Log.Lines().front();
         EXPECT_EQ(LiveRunners(), 0u);
     }
     // Nothing was touched.
@@ -226,7 +226,7 @@ TEST_F(ActionLinesTest, RegistryAddsAndReplacesFactories)
     CppActionManager::CreateAction("Custom:x");
     EXPECT_EQ(s_Calls, 102);
 
-    m_Log.m_Lines.clear();
+    m_Log.Clear();
     CppActionManager::RegisterAction("", [](const char*) -> LogicAction* { return nullptr; });
     EXPECT_TRUE(m_Log.Contains("RegisterAction"));
     EXPECT_EQ(CppActionManager::FindAction(""), nullptr);

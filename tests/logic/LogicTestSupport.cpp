@@ -1,16 +1,10 @@
 #include "LogicTestSupport.h"
 
-#include "../support/SceneTestServices.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/Enum.h"
-#include "reflection/RTTISystem.h"
 #include "logic/LogicRegistration.h"
+#include "reflection/Enum.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/SceneTestServices.h"
 
-#include <clocale>
 #include <functional>
 
 namespace
@@ -22,8 +16,8 @@ public:
     {
         StartSceneTestServices(7);
         CEnum* passes = CNode::GetRenderPassesEnum();
-        passes->Add(CName("Back2D"), 1);
-        passes->Add(CName("Main3D"), 4);
+        passes->Add(CName("Back2D"), TestPass::Back2D);
+        passes->Add(CName("Main3D"), TestPass::Main3D);
         RegisterLogicClasses();
         CLogicProbe::GetStaticClass();
     }
@@ -37,14 +31,6 @@ public:
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CLogicEnvironment);
 } // namespace
-
-bool CRecordingLog::Contains(const std::string& part) const
-{
-    for (const std::string& line : m_Lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Seams
@@ -144,9 +130,6 @@ void CLogicProbe::OnChangeState(char state)
 
 void LogicFixture::SetUp()
 {
-    m_SavedLog = GLog;
-    GLog = &m_Log;
-    InstallRenderServices(&m_Renderer);
     m_Input = std::make_unique<CInput>();
     GInput = m_Input.get();
     m_Manager = std::make_unique<CppActionManager>();
@@ -163,17 +146,12 @@ void LogicFixture::TearDown()
     EXPECT_EQ(GActionManager, nullptr);
     m_Input.reset();
     GInput = nullptr;
-    InstallRenderServices(nullptr);
     CNode::s_EventsDelays.clear();
-    GLog = m_SavedLog;
 }
 
 void LogicFixture::Tick(float dt)
 {
-    GInput->OnTick(dt);
-    m_Game->OnTick(dt);
-    CObject::ReleaseDestroyedObjects();
-    ++GFrameNr;
+    RunFrame(*m_Game, dt, m_Input.get());
 }
 
 void LogicFixture::Ticks(int count, float dt)
@@ -184,27 +162,17 @@ void LogicFixture::Ticks(int count, float dt)
 
 CNode* LogicFixture::Make(const std::string& name, CNode* parent)
 {
-    CNode* node = CObject::CreateObject<CNode>();
-    node->m_Name = name;
-    (parent ? parent : Root())->AddChild(node);
-    return node;
+    return MakeNode(name, parent ? parent : Root());
 }
 
 CNode* LogicFixture::MakeAt(const std::string& name, const Vector3& position, CNode* parent)
 {
-    CNode* node = CObject::CreateObject<CNode>();
-    node->m_Name = name;
-    node->CreateTransform()->SetPosition(position);
-    (parent ? parent : Root())->AddChild(node);
-    return node;
+    return MakeNodeAt(name, position, parent ? parent : Root());
 }
 
 CLogicProbe* LogicFixture::Probe(const std::string& name)
 {
-    CLogicProbe* probe = CObject::CreateObject<CLogicProbe>();
-    probe->m_Name = name;
-    Root()->AddChild(probe);
-    return probe;
+    return MakeNode<CLogicProbe>(name, Root());
 }
 
 CActionNode* LogicFixture::Run(const std::vector<std::string>& lines, CNode* target)

@@ -2,7 +2,6 @@
 // Shared by the logic tests: the services environment, a world driven by a fixed step with the real
 // action manager installed, recording stand-ins for the layers the actions reach through seams
 // (drawables, text, audio, physics), and a probe node that records global messages and states.
-#include "core/DebuggerOutput.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionNode.h"
 #include "logic/ActionTargets.h"
@@ -11,6 +10,8 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "scene/WorldServices.h"
+#include "tests/support/FakeRenderServices.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,34 +20,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// Stand-in for the renderer's pass type: 2D or perspective.
-class CRenderPass
-{
-public:
-    bool m_Perspective = false;
-};
-
-class CRecordingLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char* text) override { m_Lines.push_back(text); }
-    bool Contains(const std::string& part) const;
-    std::vector<std::string> m_Lines;
-};
-
-// Mask 1 is a 2D pass, mask 4 a perspective one.
-class CTestRenderer : public IRenderServices
-{
-public:
-    CTestRenderer() { m_Main3D.m_Perspective = true; }
-    CRenderPass* GetRenderPass(unsigned short mask) override
-    {
-        return (mask & 1) ? &m_Back2D : (mask & 4) ? &m_Main3D : nullptr;
-    }
-    bool IsPerspectivePass(const CRenderPass* pass) override { return pass && pass->m_Perspective; }
-    CRenderPass m_Back2D, m_Main3D;
-};
 
 // Every seam of ActionTargets.h, recording what the actions ask for. Nodes become drawables, sprites,
 // bodies and so on by being put in the matching set.
@@ -159,13 +132,10 @@ protected:
     // Exactly representable, so sums of steps hit end times exactly.
     static constexpr float kStep = 0.125f;
 
-    CRecordingLog m_Log;
-    CTestRenderer m_Renderer;
+    CLogCapture m_Log;
+    CFakeRenderServices m_Renderer;
     CFakeTargets m_Targets;
     std::unique_ptr<CInput> m_Input;
     std::unique_ptr<CGameWithInput> m_Game;
     std::unique_ptr<CppActionManager> m_Manager;
-
-private:
-    CDebuggerOutput* m_SavedLog = nullptr;
 };

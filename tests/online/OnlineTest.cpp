@@ -1,17 +1,11 @@
 // The inert social-gaming provider and advertising controller of this platform.
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
 #include "online/AdsController.h"
 #include "online/SocialGamingProvider.h"
-#include "reflection/EngineTypes.h"
-#include "reflection/NodeBridge.h"
-#include "reflection/RTTISystem.h"
 #include "scene/Game.h"
 #include "scene/SceneRegistration.h"
 #include "scene/World.h"
 #include "scene/WorldServices.h"
+#include "tests/support/CoreTestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,37 +15,11 @@
 
 namespace
 {
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 class COnlineEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        GRTTI = new CRTTISystem;
-        RegisterEngineStructures();
-        RegisterSceneClasses();
-    }
-    void TearDown() override
-    {
-        CObject::ReleaseDestroyedObjects();
-        InstallNodeBridge(nullptr);
-        delete GRTTI;
-        GRTTI = nullptr;
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
-        delete GNames;
-        GNames = nullptr;
-    }
+    void SetUp() override { StartCoreTestServices(CoreTestOptions(nullptr, &RegisterSceneClasses)); }
+    void TearDown() override { StopCoreTestServices(); }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new COnlineEnvironment);
 

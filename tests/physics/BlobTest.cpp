@@ -124,7 +124,7 @@ TEST_F(BlobTest, DegenerateRingsAreRefusedOrWidened)
         EXPECT_EQ(blob->GetRingBodies().size(), c.built);
         if (c.log)
         {
-            EXPECT_TRUE(log.HasLineContaining(c.log));
+            EXPECT_TRUE(log.Contains(c.log));
         }
         Ticks(2);
         blob->Destroy();

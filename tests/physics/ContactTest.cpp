@@ -79,8 +79,8 @@ TEST_F(ContactTest, DisabledShapeStopsReportingUntilTheBodyIsRebuilt)
     CLogCapture log;
     sensor->EnableCollisionForShape(3, true);
     sensor->SetSensorForShape(7, true);
-    EXPECT_TRUE(log.HasLineContaining("has no shape 3"));
-    EXPECT_TRUE(log.HasLineContaining("has no fixture for shape 7"));
+    EXPECT_TRUE(log.Contains("has no shape 3"));
+    EXPECT_TRUE(log.Contains("has no fixture for shape 7"));
 }
 
 // What a handler may do to bodies while Box2D is still inside its step. Each would make Box2D assert

@@ -182,7 +182,7 @@ TEST_F(JointNodeTest, JointsWithoutTwoDistinctBodiesAreNotMade)
         EXPECT_EQ(m_Physics->GetWorld()->GetJointCount(), 0);
         if (c.log)
         {
-            EXPECT_TRUE(log.HasLineContaining(c.log));
+            EXPECT_TRUE(log.Contains(c.log));
         }
         else
             EXPECT_TRUE(log.Lines().empty());
@@ -223,7 +223,7 @@ TEST_F(JointNodeTest, LiveSettersOfTheDistanceJoint)
     MakePair();
     CLogCapture log;
     joint->SetFrequency(2.0f);
-    EXPECT_TRUE(log.HasLineContaining("has no joint")) << "the live setters need the joint";
+    EXPECT_TRUE(log.Contains("has no joint")) << "the live setters need the joint";
     Add({a, b, joint});
     joint->SetFrequency(2.0f);
     joint->SetDampingRatio(0.5f);
@@ -329,7 +329,7 @@ TEST_F(JointNodeTest, EachKindIsSetUpFromItsProperties)
     EXPECT_NEAR(hinge->GetLowerLimit(), -30 * Physics::DegToRad, 1e-6f);
     EXPECT_NEAR(hinge->GetUpperLimit(), 30 * Physics::DegToRad, 1e-6f);
     EXPECT_TRUE(revolute->GetWorldPointA().Equals(Vector2(1, 0)));
-    EXPECT_TRUE(log.HasLineContaining("are swapped"));
+    EXPECT_TRUE(log.Contains("are swapped"));
 
     EXPECT_NEAR(prismatic->m_MoveAxis.Length(), 1.0f, 1e-6f) << "normalised in place";
     auto* slider = static_cast<b2PrismaticJoint*>(prismatic->GetJoint());
@@ -344,7 +344,7 @@ TEST_F(JointNodeTest, EachKindIsSetUpFromItsProperties)
 
     EXPECT_EQ(mouse->m_Body1, m_Physics->GetGround());
     EXPECT_EQ(static_cast<b2MouseJoint*>(mouse->GetJoint())->GetMaxForce(), 0.0f);
-    EXPECT_TRUE(log.HasLineContaining("negative force"));
+    EXPECT_TRUE(log.Contains("negative force"));
     mouse->SetTarget(Vector2(3, 3));
     EXPECT_EQ(mouse->GetTarget(), Vector2(3, 3));
 }

@@ -1,27 +1,18 @@
 #pragma once
-// Shared by the physics tests: the services environment, a log recorder and small Box2D helpers.
-#include "core/OutputDevice.h"
+// Shared by the physics tests: the services environment, small Box2D helpers and a fixture that runs
+// a scene with a physics world (the nodes come from the shared physics builders).
+#include "physics/PhysicsWorld2D.h"
+#include "scene/Game.h"
+#include "scene/World.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PhysicsBuilders.h"
+#include "tests/support/SceneBuilders.h"
 
 #include <box2d/box2d.h>
+#include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-// Lines that reach the log while it lives (chained behind GLog).
-class CLogCapture : public IOutputDevice
-{
-public:
-    CLogCapture();
-    ~CLogCapture() override;
-    void Write(ELogName channel, const char* text) override;
-
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-    bool HasLineContaining(const std::string& part) const;
-    void Clear() { m_Lines.clear(); }
-
-private:
-    std::vector<std::string> m_Lines;
-};
+#include <initializer_list>
+#include <memory>
 
 // The simulation step every test uses.
 constexpr float TestStep = 1.0f / 60.0f;
@@ -33,18 +24,6 @@ b2Body* MakeBox(b2World& world, b2BodyType type, const b2Vec2& position, float h
 
 // ---------------------------------------------------------------------------------------------------
 // Scenes with physics nodes
-
-#include "physics/PhysicsBody2DNode.h"
-#include "physics/PhysicsShape2DBox.h"
-#include "physics/PhysicsShape2DCircle.h"
-#include "physics/PhysicsWorld2D.h"
-#include "scene/Game.h"
-#include "scene/World.h"
-
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <memory>
 
 // A game object with its world and a 2D physics world, ticked at TestStep as the system would.
 // Members are public so that tables of cases can reach them from lambdas.
@@ -58,20 +37,8 @@ public:
     void Tick(float dt = TestStep);
     void Ticks(int count, float dt = TestStep);
 
-    static CPhysicsShape2DBox* BoxShape(Vector2 size, Vector2 at = Vector2());
-    static CPhysicsShape2DCircle* CircleShape(float radius, Vector2 at = Vector2());
-    // A body node with its own transform at `position` holding `shapes`, under `parent` (or nowhere).
-    static CPhysicsBody2DNode* MakeBody(const char* name, Vector2 position, EPhysBodyType type,
-                                        std::initializer_list<CPhysicsShape2D*> shapes, CNode* parent = nullptr);
-    template <class T>
-    static T* MakeNode(const char* name)
-    {
-        T* node = CObject::CreateObject<T>();
-        node->m_Name = CName(name);
-        return node;
-    }
     // Adds to the world's root and initializes the batch now.
-    void Add(std::initializer_list<CNode*> nodes);
+    void Add(std::initializer_list<CNode*> nodes) { AddToWorld(nodes); }
 
     Vector2 PositionOf(CNode* node) const;
 

@@ -182,7 +182,7 @@ TEST_F(ShapeTest, DegenerateShapesAreLoggedAndLeftOut)
         }
         if (c.log)
         {
-            EXPECT_TRUE(log.HasLineContaining(c.log)) << (log.Lines().empty() ? "no log line" : log.Lines()[0]);
+            EXPECT_TRUE(log.Contains(c.log)) << (log.Lines().empty() ? "no log line" : log.Lines()[0]);
         }
         else
             EXPECT_TRUE(log.Lines().empty());
@@ -235,15 +235,15 @@ TEST_F(ShapeTest, MaterialAndFilterComeFromTheProperties)
     shape->BuildShape(outside, nullptr);
     EXPECT_EQ(outside.filter.categoryBits, 0x0001);
     EXPECT_EQ(outside.filter.maskBits, 0xFFFF);
-    EXPECT_TRUE(log.HasLineContaining("filter category 4 is outside the table of 4"));
-    EXPECT_TRUE(log.HasLineContaining("filter mask 200 is outside the table of 8"));
+    EXPECT_TRUE(log.Contains("filter category 4 is outside the table of 4"));
+    EXPECT_TRUE(log.Contains("filter mask 200 is outside the table of 8"));
 
     // A negative density would give a negative mass, which Box2D asserts on.
     shape->m_Density = -1.0f;
     b2FixtureDef negative;
     shape->BuildShape(negative, nullptr);
     EXPECT_EQ(negative.density, 0.0f);
-    EXPECT_TRUE(log.HasLineContaining("density -1"));
+    EXPECT_TRUE(log.Contains("density -1"));
 }
 
 // A box dropped on a static floor, each with shapes of the given filter indices: does it land?

@@ -1,6 +1,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformFile.h"
 #include "platform/PlatformIO.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -19,25 +19,10 @@ namespace
 class PlatformTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Root = fs::path(testing::TempDir()) /
-                 ("vesk_platform_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root);
-    }
-    void TearDown() override { fs::remove_all(m_Root); }
+    std::string Path(const std::string& relative) const { return m_Folder.Path(relative); }
+    std::string ReadAll(const std::string& path) const { return m_Folder.Read(path); }
 
-    std::string Path(const std::string& relative) const { return (m_Root / relative).string(); }
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path m_Root;
+    CTempFolder m_Folder{"vesk_platform"};
     CPlatformIO m_IO;
 };
 
@@ -120,7 +105,7 @@ TEST_F(PlatformTest, ReaderPositionsSizesAndEndOfFile)
     }
     CPlatformFile file;
     EXPECT_FALSE(file.CreateReader(Path("missing.bin").c_str()));
-    EXPECT_FALSE(file.CreateReader(m_Root.string().c_str())) << "a folder is not a readable file";
+    EXPECT_FALSE(file.CreateReader(m_Folder.Root().string().c_str())) << "a folder is not a readable file";
     ASSERT_TRUE(file.CreateReader(path.c_str()));
     EXPECT_EQ(file.GetSize(), 10u);
 

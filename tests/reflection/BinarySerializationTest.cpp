@@ -11,17 +11,7 @@
 
 namespace
 {
-class BinarySerializationTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CTestThing::GetStaticClass();
-        CTestQuietItem::GetStaticClass();
-        CTestLeafNode::GetStaticClass();
-    }
-    void TearDown() override { ReleaseAll(); }
-};
+using BinarySerializationTest = SerializationFixture;
 
 CRecords Int(int value)
 {
@@ -119,7 +109,7 @@ TEST_F(BinarySerializationTest, DamagedRecordsAreLoggedAndSkipped)
         CTestThing* thing = CObject::CreateObject<CTestThing>();
         CLogCapture log;
         ReadRecords(thing, stream.Bytes());
-        EXPECT_EQ(log.Reflection(), c.lines) << c.what;
+        EXPECT_EQ(log.Lines(LOG_Reflection), c.lines) << c.what;
         EXPECT_EQ(thing->m_Short, 42) << c.what;
         EXPECT_EQ(thing->m_Child, nullptr) << c.what;
         thing->Destroy();
@@ -147,7 +137,7 @@ TEST_F(BinarySerializationTest, BrokenFramingStopsTheStructureSafely)
         CTestThing* thing = CObject::CreateObject<CTestThing>();
         CLogCapture log;
         ReadRecords(thing, c.stream.Bytes());
-        EXPECT_TRUE(log.HasReflectionLine(c.line)) << c.what << ": " << (log.Reflection().empty() ? "" : log.Reflection()[0]);
+        EXPECT_TRUE(log.HasLine(LOG_Reflection, c.line)) << c.what << ": " << (log.Lines(LOG_Reflection).empty() ? "" : log.Lines(LOG_Reflection)[0]);
         thing->Destroy();
     }
 }
@@ -188,7 +178,7 @@ TEST_F(BinarySerializationTest, ReferencesResolveByIdAndOnlyToFittingClasses)
     CLogCapture log;
     mapper.Resolve();
     EXPECT_EQ(thing->m_Link, thing->m_Child);
-    EXPECT_TRUE(log.HasReflectionLine("Object 5 of class 'CTestNode' cannot be referenced as 'CTestItem'"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Object 5 of class 'CTestNode' cannot be referenced as 'CTestItem'"));
     EXPECT_EQ(mapper.GetEntryCount(), 0u);
     thing->Destroy();
     keep->Destroy();
@@ -257,8 +247,8 @@ TEST_F(BinarySerializationTest, InlinedCycleFailsTheWriteInsteadOfTheStack)
     CMemoryWriter writer;
     CLogCapture log;
     EXPECT_FALSE(node->OnSerialize(writer, nullptr, nullptr));
-    EXPECT_TRUE(log.HasReflectionLine("Object serialization failed ! Please DEBUG !"));
-    EXPECT_TRUE(log.HasReflectionLineContaining("nested deeper than 200 levels"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Object serialization failed ! Please DEBUG !"));
+    EXPECT_TRUE(log.Contains(LOG_Reflection, "nested deeper than 200 levels"));
     node->m_Children = nullptr;
     node->Destroy();
 }
@@ -315,7 +305,7 @@ TEST_F(BinarySerializationTest, NodeListNeedsTheSceneLayer)
     CLogCapture log;
     ReadRecords(copy, bytes);
     EXPECT_EQ(copy->m_Children, nullptr);
-    EXPECT_TRUE(log.HasReflectionLine("Node list 'Children' cannot be read without the scene layer"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Node list 'Children' cannot be read without the scene layer"));
     copy->Destroy();
 }
 
@@ -363,7 +353,7 @@ TEST_F(BinarySerializationTest, TemplateInstancesAreWrittenAgainstTheirPrototype
     ReadRecords(orphan, CRecords().Record("Children", 14, unknown).End().Bytes());
     ASSERT_NE(orphan->m_Children, nullptr);
     EXPECT_EQ(orphan->m_Children->m_Size, 3);
-    EXPECT_TRUE(log.HasReflectionLine(
+    EXPECT_TRUE(log.HasLine(LOG_Reflection,
         "Template 'missing' not found for class 'CTestNode', the object is made from its class alone"));
     for (CObject* object : {static_cast<CObject*>(holder), static_cast<CObject*>(copy), static_cast<CObject*>(orphan)})
         object->Destroy();

@@ -143,7 +143,7 @@ TEST(EngineTypes, RegisteredLayouts)
     // Registering again changes nothing (and reports no duplicates).
     CLogCapture log;
     RegisterEngineStructures();
-    EXPECT_TRUE(log.General().empty());
+    EXPECT_TRUE(log.Lines(LOG_General).empty());
 }
 
 // Names that begin like a scalar type name still make structure properties.

@@ -36,10 +36,10 @@ TEST_F(ObjectTest, CreationSetsClassFlagsAndFreshIndices)
 
     CLogCapture log;
     EXPECT_EQ(CObject::CreateObject("CNoSuchClass"), nullptr);
-    EXPECT_TRUE(log.HasReflectionLine("Class 'CNoSuchClass' not found"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Class 'CNoSuchClass' not found"));
     EXPECT_EQ(CObject::CreateObject("STestPoint"), nullptr) << "structures are not classes";
     EXPECT_EQ(CObject::CreateObjectStatic(CTestAbstractNode::GetStaticClass(), nullptr, 0, true), nullptr);
-    EXPECT_TRUE(log.HasReflectionLine("Cannot create an object of abstract class 'CTestAbstractNode'"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Cannot create an object of abstract class 'CTestAbstractNode'"));
 
     for (CObject* object : {byName, flagged, node})
         object->Destroy();
@@ -138,8 +138,8 @@ TEST_F(ObjectTest, SetPropertyWalksPaths)
 
     CLogCapture log;
     EXPECT_FALSE(thing->SetProperty("Child.Value", "1"));
-    EXPECT_NE(std::find(log.General().begin(), log.General().end(), "SetProperty - Object is NULL for property: Child.Value"),
-              log.General().end());
+    EXPECT_NE(std::find(log.Lines(LOG_General).begin(), log.Lines(LOG_General).end(), "SetProperty - Object is NULL for property: Child.Value"),
+              log.Lines(LOG_General).end());
     EXPECT_FALSE(thing->SetProperty("Items.5.Value", "1")) << "index past the end";
     EXPECT_FALSE(thing->SetProperty("Int.Byte", "1")) << "a value holds no properties";
     EXPECT_EQ(thing->m_Byte, 200);

@@ -87,7 +87,7 @@ TEST_F(PropertyTest, EnumerationsOutsideTheirOptions)
 
     EXPECT_TRUE(Property("Color")->Import(Member("Color"), "TC_Purple"));
     EXPECT_EQ(m_Thing->m_Color, 0) << "an unknown option reads as 0";
-    EXPECT_TRUE(log.HasReflectionLine("'TC_Purple' is no option of 'ETestColor' (property 'Color'), 0 is used"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "'TC_Purple' is no option of 'ETestColor' (property 'Color'), 0 is used"));
 
     m_Thing->m_Flags = 0;
     EXPECT_TRUE(Property("Flags")->Export(Member("Flags"), text));
@@ -188,13 +188,13 @@ TEST_F(PropertyTest, StructureCompareLogsEachPropertyAndStopsAtTheFirstDifferenc
     STestPoint a{1, 2}, b{1, 3};
     CStruct* point = STestPoint::GetStaticStruct();
     EXPECT_FALSE(point->Compare(&a, &b, 0));
-    EXPECT_EQ(log.General(), (std::vector<std::string>{"compare property: X", "compare property: Y"}));
+    EXPECT_EQ(log.Lines(LOG_General), (std::vector<std::string>{"compare property: X", "compare property: Y"}));
     EXPECT_TRUE(point->Compare(nullptr, nullptr, 0));
     EXPECT_FALSE(point->Compare(&a, nullptr, 0));
 
     log.Clear();
     point->DebugDump(&a);
-    EXPECT_EQ(log.General(), (std::vector<std::string>{"2 properties in STestPoint", " X = '1'", " Y = '2'"}));
+    EXPECT_EQ(log.Lines(LOG_General), (std::vector<std::string>{"2 properties in STestPoint", " X = '1'", " Y = '2'"}));
 }
 
 TEST_F(PropertyTest, CopyAndClean)

@@ -1,101 +1,39 @@
 #include "ReflectionTestSupport.h"
 
-#include "core/DebuggerOutput.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
 #include "reflection/EngineTypes.h"
 #include "reflection/Enum.h"
 #include "reflection/RTTISystem.h"
+#include "reflection/ReflectionRegistration.h"
+#include "tests/support/CoreTestServices.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 // ---------------------------------------------------------------------------------------------------
-// Environment: the services the registry needs, created once for the test binary.
+// Environment: the services the registry needs, created once for the test binary. Diagnostics are
+// checked through CLogCapture.
 
 namespace
 {
-// Keeps the log chain but writes nothing itself: diagnostics are checked through CLogCapture.
-class CQuietLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char*) override {}
-};
-
 class CReflectionEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        GNames = new CNamesMap;
-        GLog = new CQuietLog;
-        GError = new IErrorSystem;
-        IErrorSystem::s_BreakOnAssert = false;
-        GRTTI = new CRTTISystem;
-        // As the system does at start-up, before any class is used.
-        RegisterEngineStructures();
-    }
-
-    void TearDown() override
-    {
-        CObject::ReleaseDestroyedObjects();
-        delete GRTTI;
-        GRTTI = nullptr;
-        CObject::ReleaseDestroyedObjects();
-        delete GError;
-        GError = nullptr;
-        delete GLog;
-        GLog = nullptr;
-        delete GNames;
-        GNames = nullptr;
-    }
+    void SetUp() override { StartCoreTestServices(CoreTestOptions(nullptr, &RegisterReflectionClasses)); }
+    void TearDown() override { StopCoreTestServices(); }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CReflectionEnvironment);
 } // namespace
 
-CLogCapture::CLogCapture()
-{
-    GLog->AddOutput(this);
-}
-
-CLogCapture::~CLogCapture()
-{
-    GLog->RemoveOutput(this);
-}
-
-void CLogCapture::Write(ELogName channel, const char* text)
-{
-    (channel == LOG_Reflection ? m_Reflection : m_General).push_back(text);
-}
-
-bool CLogCapture::HasReflectionLine(const std::string& text) const
-{
-    for (const std::string& line : m_Reflection)
-        if (line == text)
-            return true;
-    return false;
-}
-
-bool CLogCapture::HasReflectionLineContaining(const std::string& part) const
-{
-    for (const std::string& line : m_Reflection)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-void CLogCapture::Clear()
-{
-    m_Reflection.clear();
-    m_General.clear();
-}
-
 void ReleaseAll()
 {
     CObject::ReleaseDestroyedObjects();
+}
+
+void SerializationFixture::SetUp()
+{
+    CTestThing::GetStaticClass();
+    CTestQuietItem::GetStaticClass();
+    CTestLeafNode::GetStaticClass();
 }
 
 // ---------------------------------------------------------------------------------------------------

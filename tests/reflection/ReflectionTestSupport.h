@@ -1,36 +1,27 @@
 #pragma once
-// Shared by the reflection tests: the services environment, a log recorder and the reflected test
+// Shared by the reflection tests: the services environment, the log recorder and the reflected test
 // classes (one of every property type, a small node tree with its scene-layer bridge, templates).
-#include "core/OutputDevice.h"
 #include "reflection/NodeBridge.h"
 #include "reflection/Object.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-// Records what reaches the log while it lives (chained behind GLog).
-class CLogCapture : public IOutputDevice
-{
-public:
-    CLogCapture();
-    ~CLogCapture() override;
-    void Write(ELogName channel, const char* text) override;
-
-    // Lines on channel 2.
-    const std::vector<std::string>& Reflection() const { return m_Reflection; }
-    const std::vector<std::string>& General() const { return m_General; }
-    bool HasReflectionLine(const std::string& text) const;
-    bool HasReflectionLineContaining(const std::string& part) const;
-    void Clear();
-
-private:
-    std::vector<std::string> m_Reflection;
-    std::vector<std::string> m_General;
-};
-
 // Every object a test makes is queued or released before the next test (ASan's leak check runs at exit).
 void ReleaseAll();
+
+// Serialization tests: the classes a document may name are registered before it is read (a class
+// registers itself on first use), and every object goes after the test.
+class SerializationFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override { ReleaseAll(); }
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Test types

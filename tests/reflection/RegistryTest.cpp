@@ -109,8 +109,8 @@ TEST(Registry, DuplicateNameIsReportedAndTheNewerFieldWins)
     CEnum* second = CEnumBuilder("ETwice", 4).Add("TW_B", 2).GetEnum();
     EXPECT_EQ(GRTTI->FindEnum(CName("ETwice")), second);
     EXPECT_NE(first, second);
-    EXPECT_NE(std::find(log.General().begin(), log.General().end(), "Duplicated field detected 'ETwice'"),
-              log.General().end());
+    EXPECT_NE(std::find(log.Lines(LOG_General).begin(), log.Lines(LOG_General).end(), "Duplicated field detected 'ETwice'"),
+              log.Lines(LOG_General).end());
 }
 
 TEST(Registry, EnumTextForms)
@@ -198,13 +198,13 @@ TEST(Registry, TypeNamesPickThePropertyClass)
         if (c.code < 0)
         {
             EXPECT_EQ(property, nullptr) << c.type;
-            EXPECT_TRUE(log.HasReflectionLine(c.message)) << c.type;
+            EXPECT_TRUE(log.HasLine(LOG_Reflection, c.message)) << c.type;
         }
         else
         {
             ASSERT_NE(property, nullptr) << c.type;
             EXPECT_EQ(int(property->GetType()), c.code) << c.type;
-            EXPECT_TRUE(log.Reflection().empty()) << c.type;
+            EXPECT_TRUE(log.Lines(LOG_Reflection).empty()) << c.type;
         }
     }
 
@@ -228,7 +228,7 @@ TEST(Registry, TypeNamesPickThePropertyClass)
     auto* orphan = static_cast<CSTLVectorProperty*>(builder.add(0u, "Orphans", "#STestShape", "", 1));
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->GetAccessor(), nullptr);
-    EXPECT_TRUE(log.HasReflectionLine("No vector accessor for element type 'STestShape' of property 'Orphans'; it stays empty"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "No vector accessor for element type 'STestShape' of property 'Orphans'; it stays empty"));
 
     // The last of two same-named properties wins the lookup; both stay in the list.
     CStruct* scratch = builder.GetStruct();
@@ -243,7 +243,7 @@ TEST(Registry, MemberOutsideTheInstanceIsRefused)
     CLogCapture log;
     EXPECT_EQ(builder.add(instance + 8, "Past", "Int32"), nullptr);
     EXPECT_EQ(builder.add(64u, "Far", "Int32"), nullptr);
-    EXPECT_TRUE(log.HasReflectionLine("Member of property 'Past' lies outside 'SScratchBounds'"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "Member of property 'Past' lies outside 'SScratchBounds'"));
     EXPECT_NE(builder.add(instance + 4, "Inside", "Int32"), nullptr);
 }
 
@@ -266,8 +266,8 @@ TEST(Registry, EmptyNamesAreNeverMapKeys)
 {
     CLogCapture log;
     auto* nameless = new CStruct("", 4, nullptr);
-    EXPECT_NE(std::find(log.General().begin(), log.General().end(), "A field without a name cannot be registered"),
-              log.General().end());
+    EXPECT_NE(std::find(log.Lines(LOG_General).begin(), log.Lines(LOG_General).end(), "A field without a name cannot be registered"),
+              log.Lines(LOG_General).end());
     EXPECT_EQ(GRTTI->FindField(CName()), nullptr);
 
     CStructBuilder builder("SScratchNames", nullptr, 8);

@@ -147,7 +147,7 @@ TEST(Robustness, TruncatedAndBitFlippedDocuments)
 
     EXPECT_GT(input.Inputs(), 5000);
     EXPECT_GT(input.Loaded(), 1000) << "most single flips still load";
-    EXPECT_FALSE(log.Reflection().empty());
+    EXPECT_FALSE(log.Lines(LOG_Reflection).empty());
     EXPECT_EQ(IFile::s_OpenedFiles, openFiles) << "every stream was closed";
     EXPECT_TRUE(CObject::s_ObjectsToDestroy.empty());
 }
@@ -164,7 +164,7 @@ TEST(Robustness, DeepNestingIsCutNotOverflowed)
     {
         CLogCapture log;
         EXPECT_EQ(ObjectFromXML(tower, CTestNode::GetStaticClass(), "tower"), nullptr);
-        EXPECT_TRUE(log.HasReflectionLine("XML error in 'tower': elements nested 100001 levels deep (at most 2000)"));
+        EXPECT_TRUE(log.HasLine(LOG_Reflection, "XML error in 'tower': elements nested 100001 levels deep (at most 2000)"));
     }
 
     // A node chain 300 levels deep parses, and loads down to the nesting limit.
@@ -183,7 +183,7 @@ TEST(Robustness, DeepNestingIsCutNotOverflowed)
         ++depth;
     EXPECT_GT(depth, 150);
     EXPECT_LT(depth, 300);
-    EXPECT_TRUE(log.HasReflectionLine("XML of 'CTestNode' nested deeper than 200 levels, skipped"));
+    EXPECT_TRUE(log.HasLine(LOG_Reflection, "XML of 'CTestNode' nested deeper than 200 levels, skipped"));
     root->Destroy();
     CObject::ReleaseDestroyedObjects();
 }

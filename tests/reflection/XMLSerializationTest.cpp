@@ -13,17 +13,9 @@
 
 namespace
 {
-class XMLSerializationTest : public ::testing::Test
+class XMLSerializationTest : public SerializationFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestThing::GetStaticClass();
-        CTestQuietItem::GetStaticClass();
-        CTestLeafNode::GetStaticClass();
-    }
-    void TearDown() override { ReleaseAll(); }
-
     static std::string Save(CObject* object)
     {
         rapidxml::xml_document<char> document;
@@ -200,7 +192,7 @@ TEST_F(XMLSerializationTest, LoadingRules)
         CTestThing* thing = Load(c.text);
         ASSERT_NE(thing, nullptr) << c.what;
         c.check(*thing);
-        EXPECT_EQ(log.Reflection(), c.lines) << c.what;
+        EXPECT_EQ(log.Lines(LOG_Reflection), c.lines) << c.what;
         thing->Destroy();
     }
 }
@@ -268,8 +260,8 @@ TEST_F(XMLSerializationTest, MalformedTextIsLoggedAndGivesNothing)
     {
         CLogCapture log;
         EXPECT_EQ(ObjectFromXML(text, CTestThing::GetStaticClass(), "doc"), nullptr) << text;
-        EXPECT_TRUE(log.HasReflectionLineContaining("XML error in 'doc'") ||
-                    log.HasReflectionLine("XML document 'doc' holds no object"))
+        EXPECT_TRUE(log.Contains(LOG_Reflection, "XML error in 'doc'") ||
+                    log.HasLine(LOG_Reflection, "XML document 'doc' holds no object"))
             << text;
     }
     // A byte-order mark is skipped.
@@ -309,7 +301,7 @@ TEST_F(XMLSerializationTest, BinaryToXMLDiagnostics)
         document.append_node(root);
         CLogCapture log;
         EXPECT_TRUE(BinaryToXML(payload.Bytes().data(), unsigned(payload.Bytes().size()), nullptr, root));
-        EXPECT_EQ(log.Reflection(), c.lines) << c.what;
+        EXPECT_EQ(log.Lines(LOG_Reflection), c.lines) << c.what;
         EXPECT_NE(XMLToString(document).find("<property name=\"Short\">4</property>"), std::string::npos) << c.what;
     }
 }

@@ -10,10 +10,10 @@
 #include "render/Viewport.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <filesystem>
-#include <unistd.h>
 
 using namespace RenderTest;
 
@@ -30,12 +30,9 @@ protected:
 
     void SetUp() override
     {
-        Log().m_Lines.clear();
-        m_System = std::make_unique<CTestSystemServices>(float(W), float(H));
-        HeadlessHostOptions options;
-        options.pixels = true;
-        m_Host = CreateHeadlessHost(options);
-        m_Host->SetDisplay(W, H, {0, 0, W, H}, {});
+        Log().Clear();
+        m_System = std::make_unique<CFakeSystemServices>(float(W), float(H));
+        m_Host = CreateTestHost(W, H, true);
         if (m_Host->CreateWindow({0, 0, W, H}) != EHostCreate::Ok || !m_Host->HasPixels())
             GTEST_SKIP() << "no offscreen OpenGL context on this machine; the renderer pixel tests need one";
         m_Resources = std::make_unique<CResourceManager>();
@@ -118,7 +115,7 @@ protected:
         EXPECT_NEAR(got.b, expected.b, Tolerance) << what << " at (" << x << ", " << y << "): " << Show(got);
     }
 
-    std::unique_ptr<CTestSystemServices> m_System;
+    std::unique_ptr<CFakeSystemServices> m_System;
     std::unique_ptr<IHeadlessHost> m_Host;
     std::unique_ptr<CResourceManager> m_Resources;
     std::unique_ptr<CRenderer> m_Renderer;
@@ -182,8 +179,8 @@ TEST_F(RendererPixelTest, ScreenshotsAreWrittenTopRowFirstAsPNG)
     m_Renderer->BeginRender();
     m_Renderer->RenderAllPasses();
     m_Renderer->SaveScreenshot("unused-name.png");
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("skeinly-shots-" + std::to_string(getpid()))).string();
+    CTempFolder shots("skeinly-shots");
+    const std::string folder = shots.Root().string();
     m_Renderer->SaveScreenshot(folder + "/screenshots/screen_0000.png");
     m_Renderer->EndRender();
     EXPECT_EQ(m_Renderer->GetNumPendingScreenshots(), 2u) << "written only when asked";
@@ -203,7 +200,6 @@ TEST_F(RendererPixelTest, ScreenshotsAreWrittenTopRowFirstAsPNG)
     EXPECT_NEAR(quad.g, 255, Tolerance);
     EXPECT_NEAR(quad.r, 0, Tolerance);
     EXPECT_NEAR(empty.r, 0, Tolerance);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RendererPixelTest, CameraPassesDrawInPerspectiveWithYUp)
@@ -377,7 +373,7 @@ TEST_F(RendererPixelTest, FadeDarkensEverythingForOneFrame)
 // Headless runs without pixels tick the renderer without a context.
 TEST(RendererHeadlessTest, FramesRunWithoutAContext)
 {
-    CTestSystemServices system;
+    CFakeSystemServices system;
     CRenderer renderer;
     EXPECT_FALSE(renderer.CanDraw());
     renderer.Initialize();

@@ -1,15 +1,8 @@
 #include "RenderTestSupport.h"
 
-#include "../support/CoreTestServices.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "reflection/RTTISystem.h"
 #include "resources/Image.h"
-#include "resources/ResourceManager.h"
 #include "resources/Texture.h"
-
-#include <clocale>
+#include "tests/support/CoreTestServices.h"
 
 namespace RenderTest
 {
@@ -20,12 +13,7 @@ CRecordingLog* s_Log = nullptr;
 class CRenderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        s_Log = new CRecordingLog;
-        StartCoreTestServices(s_Log);
-    }
-
+    void SetUp() override { s_Log = &StartRecordingCoreTestServices(); }
     void TearDown() override
     {
         StopCoreTestServices();
@@ -36,25 +24,12 @@ public:
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CRenderEnvironment);
 }
 
-bool CRecordingLog::Contains(const std::string& part) const
-{
-    for (const std::string& line : m_Lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 CRecordingLog& Log() { return *s_Log; }
-
-void* HostLookup(const char* name, void* context) { return static_cast<IHost*>(context)->GetProcAddress(name); }
 
 void GfxFixture::SetUp()
 {
-    Log().m_Lines.clear();
-    HeadlessHostOptions options;
-    options.pixels = true;
-    m_Host = CreateHeadlessHost(options);
-    m_Host->SetDisplay(Size, Size, {0, 0, Size, Size}, {});
+    Log().Clear();
+    m_Host = CreateTestHost(Size, Size, true);
     if (m_Host->CreateWindow({0, 0, Size, Size}) != EHostCreate::Ok || !m_Host->HasPixels())
         GTEST_SKIP() << "no offscreen OpenGL context on this machine; the driver tests need one";
     m_Resources = std::make_unique<CResourceManager>();

@@ -1,11 +1,11 @@
 #pragma once
 // Shared by the render tests: the services (names, log, registry) for the whole binary, and a fixture
 // with an offscreen GL context, an initialised driver and helpers that draw quads and read pixels back.
-#include "host/host.h"
-#include "core/DebuggerOutput.h"
 #include "render/GfxDriver.h"
 #include "resources/ResourceManager.h"
-#include "scene/WorldServices.h"
+#include "tests/support/FakeSystemServices.h"
+#include "tests/support/RecordingLog.h"
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,7 @@
 
 namespace RenderTest
 {
-class CRecordingLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char* text) override { m_Lines.push_back(text); }
-    bool Contains(const std::string& part) const;
-    std::vector<std::string> m_Lines;
-};
+// The binary's log records every line.
 CRecordingLog& Log();
 
 struct RGB
@@ -58,22 +52,4 @@ private:
     float m_TexCoords[8] = {};
 };
 
-// The system seam with a device resolution and software-cursor switch of the test's choosing; installs
-// itself for its lifetime.
-class CTestSystemServices : public ISystemServices
-{
-public:
-    explicit CTestSystemServices(float width = 1024.0f, float height = 768.0f) : m_Resolution(width, height)
-    {
-        InstallSystemServices(this);
-    }
-    ~CTestSystemServices() override { InstallSystemServices(nullptr); }
-    Vector2 GetDeviceResolution() override { return m_Resolution; }
-    bool IsSoftwareCursor() override { return m_SoftwareCursor; }
-    Vector2 m_Resolution;
-    bool m_SoftwareCursor = false;
-};
-
-// Looks entry points up through the host passed as context.
-void* HostLookup(const char* name, void* context);
 }

@@ -147,7 +147,7 @@ TEST(TriangleBuffer, IndicesNeverWrapPastSixteenBits)
     TriangleBuffer buffer;
     for (int i = 0; i < 65533; ++i)
         buffer.AddVertex(0, 0, 0);
-    Log().m_Lines.clear();
+    Log().Clear();
     buffer.AddQuad2D({0, 0}, {1, 1});
     EXPECT_EQ(buffer.GetVertices().size(), 65533u) << "a quad past 65535 would wrap to vertex 0";
     EXPECT_TRUE(buffer.GetIndices().empty());

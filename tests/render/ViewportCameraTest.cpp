@@ -56,7 +56,7 @@ TEST(ViewportTest, WindowPointsMapToReferenceUnits)
     };
     for (const SCase& c : cases)
     {
-        CTestSystemServices system(c.deviceW, c.deviceH);
+        CFakeSystemServices system(c.deviceW, c.deviceH);
         CViewport viewport;
         viewport.m_RefSize = Vector2(1024, 768);
         viewport.m_Rotation = c.rotation;
@@ -68,7 +68,7 @@ TEST(ViewportTest, WindowPointsMapToReferenceUnits)
 
 TEST(ViewportTest, AnEmptyViewportKeepsAFiniteMapping)
 {
-    CTestSystemServices system;
+    CFakeSystemServices system;
     CViewport viewport;
     viewport.SetViewRect(0, 0, 0, 0);
     const Vector3 mapped = viewport.ScreenToView(Vector3(10, 20, 0));
@@ -143,7 +143,7 @@ TEST(RenderRegistrationTest, CameraAndMaterialsAreKnownByName)
 
 TEST(RenderRegistrationTest, PassesBecomeOptionsOfTheSharedEnumeration)
 {
-    CTestSystemServices system;
+    CFakeSystemServices system;
     CRenderer renderer;
     renderer.CreateStandardRenderPasses();
     ASSERT_EQ(CRenderer::s_RenderPassesEnum, CNode::GetRenderPassesEnum());

@@ -1,22 +1,15 @@
 #include "ResourcesTestSupport.h"
 
-#include "../support/CoreTestServices.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
 #include "files/File.h"
-#include "files/FileManager.h"
-#include "reflection/RTTISystem.h"
 #include "resources/FrameCounter.h"
-#include "resources/ResourceManager.h"
 #include "resources/Texture.h"
+#include "tests/support/CoreTestServices.h"
 
 #include <zlib.h>
 
-#include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace ResourcesTest
 {
@@ -27,12 +20,7 @@ CRecordingLog* s_Log = nullptr;
 class CResourcesEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        s_Log = new CRecordingLog;
-        StartCoreTestServices(s_Log);
-    }
-
+    void SetUp() override { s_Log = &StartRecordingCoreTestServices(); }
     void TearDown() override
     {
         StopCoreTestServices();
@@ -58,20 +46,15 @@ void AppendBE32(std::string& out, unsigned value)
 // ---------------------------------------------------------------------------------------------------
 // Fixture
 
+CRecordingLog& ResourcesFixture::Log()
+{
+    return *s_Log;
+}
+
 void ResourcesFixture::SetUp()
 {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    m_Root = fs::path(testing::TempDir()) / ("vesk_res_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(m_Root);
-    fs::create_directories(m_Root / "data");
-    m_SavedCwd = fs::current_path();
-    fs::current_path(m_Root);
-    m_SavedIO = GIO;
-    GIO = &m_IO;
+    std::filesystem::create_directories(m_Folder.Root() / "data");
+    m_Folder.MakeWorkingDirectory();
     m_OpenedFilesAtStart = IFile::s_OpenedFiles;
 
     GFrameNr = 0;
@@ -79,7 +62,7 @@ void ResourcesFixture::SetUp()
     Image::s_CookingMode = false;
     Image::s_ResampleFilter = RSF_Lanczos3;
     Image::CloseTexturePack();
-    m_Files = std::make_unique<CFileManager>("data", m_Root.string());
+    m_Files = std::make_unique<CFileManager>("data", m_Folder.Root().string());
     GFileManager = m_Files.get();
     m_Resources = std::make_unique<CResourceManager>();
     GResourceManager = m_Resources.get();
@@ -97,9 +80,6 @@ void ResourcesFixture::TearDown()
     InstallTextureDevice(nullptr);
     CObject::ReleaseDestroyedObjects();
     EXPECT_EQ(IFile::s_OpenedFiles, m_OpenedFilesAtStart) << "every stream was closed";
-    GIO = m_SavedIO;
-    fs::current_path(m_SavedCwd);
-    fs::remove_all(m_Root);
 }
 
 std::string ResourcesFixture::DataPath(const std::string& relative) const
@@ -107,43 +87,9 @@ std::string ResourcesFixture::DataPath(const std::string& relative) const
     return m_Files->GetDataDirectory() + relative;
 }
 
-void ResourcesFixture::WriteBytes(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string ResourcesFixture::ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool ResourcesFixture::Logged(const std::string& part) const
-{
-    return CountLogged(part) > 0;
-}
-
-unsigned ResourcesFixture::CountLogged(const std::string& part) const
-{
-    unsigned count = 0;
-    for (const std::string& line : s_Log->m_Lines)
-        if (line.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
-
-void ResourcesFixture::ClearLog()
-{
-    s_Log->m_Lines.clear();
-}
-
 void ResourcesFixture::WriteTexturePng(const std::string& name, Image& image)
 {
-    fs::create_directories(fs::path(DataPath("textures/" + name + ".png")).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(DataPath("textures/" + name + ".png")).parent_path());
     ASSERT_TRUE(image.Save(DataPath("textures/" + name + ".png").c_str())) << name;
 }
 

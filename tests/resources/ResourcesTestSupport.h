@@ -1,13 +1,13 @@
 #pragma once
 // Shared by the resource tests: the services (names, log, registry, file manager, resource manager)
 // over a private data folder per test, picture makers, and a recording texture device.
-#include "platform/PlatformIO.h"
-#include "core/DebuggerOutput.h"
 #include "files/FileManager.h"
 #include "resources/Image.h"
 #include "resources/Resource.h"
 #include "resources/ResourceManager.h"
 #include "resources/TextureDevice.h"
+#include "tests/support/RecordingLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@
 namespace ResourcesTest
 {
 namespace fs = std::filesystem;
-
-// The log of the test binary: records lines instead of printing them.
-class CRecordingLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char* text) override { m_Lines.push_back(text); }
-    std::vector<std::string> m_Lines;
-};
 
 // Every device call, by texture.
 class CRecordingDevice : public ITextureDevice
@@ -60,27 +52,26 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Path(const std::string& relative) const { return (m_Root / relative).string(); }
+    std::string Path(const std::string& relative) const { return m_Folder.Path(relative); }
     // The data directory as the file manager gives it.
     std::string DataPath(const std::string& relative) const;
-    static void WriteBytes(const std::string& path, const std::string& bytes);
-    static std::string ReadBytes(const std::string& path);
+    void WriteBytes(const std::string& path, const std::string& bytes) const { m_Folder.Write(path, bytes); }
+    std::string ReadBytes(const std::string& path) const { return m_Folder.Read(path); }
 
-    bool Logged(const std::string& part) const;
-    unsigned CountLogged(const std::string& part) const;
-    void ClearLog();
+    // The binary's log records every line.
+    static CRecordingLog& Log();
+    bool Logged(const std::string& part) const { return Log().Contains(part); }
+    unsigned CountLogged(const std::string& part) const { return unsigned(Log().Count(part)); }
+    void ClearLog() { Log().Clear(); }
 
     // Writes `image` as "<data>/textures/<name>.png".
     void WriteTexturePng(const std::string& name, Image& image);
 
+    CTempFolder m_Folder{"vesk_res"};
     std::unique_ptr<CFileManager> m_Files;
     std::unique_ptr<CResourceManager> m_Resources;
-    CPlatformIO m_IO;
-    fs::path m_Root;
 
 private:
-    fs::path m_SavedCwd;
-    CPlatformIO* m_SavedIO = nullptr;
     int m_OpenedFilesAtStart = 0;
 };
 

@@ -187,7 +187,7 @@ TEST_F(NodeTest, LayersAndTransparencyAccumulateDownTheTree)
     parent->SetLayer(-3);
     EXPECT_EQ(child->GetAbsoluteLayer(), 2);
     ASSERT_EQ(child->GetRenderObjects().size(), 1u);
-    EXPECT_EQ(child->GetRenderObjects()[0]->m_Updates, 1) << "the renderer re-sorts objects whose layer changed";
+    EXPECT_EQ(StandIn(child->GetRenderObjects()[0])->m_Updates, 1) << "the renderer re-sorts objects whose layer changed";
 
     parent->SetTransparency(0.5f);
     child->SetTransparency(0.5f);

@@ -3,23 +3,12 @@
 #include "SceneTestSupport.h"
 
 #include "files/FilePackLinked.h"
-#include "files/FilePackZip.h"
 #include "scene/Scene.h"
+#include "tests/support/ArchiveEntries.h"
 
 namespace
 {
 using SceneFilesTest = SceneFixture;
-
-// The entry names of a zip archive.
-std::vector<std::string> ArchiveEntries(const std::string& path)
-{
-    CFilePackZip archive;
-    std::vector<std::string> entries;
-    if (archive.Open(path))
-        archive.FindFiles("", "*", entries, true);
-    archive.Close();
-    return entries;
-}
 
 std::vector<std::string> TopLevelNames(CNode* root)
 {
@@ -150,7 +139,7 @@ TEST_F(SceneFilesTest, LoadedScenesAreCachedUntilTheCacheIsCleared)
 TEST_F(SceneFilesTest, ScenesAreReadFromTheUnpackedFolderWhenPacksAreMounted)
 {
     // The cooked layout: every archive unpacked to data/scenes/<scene>/<entry> inside a linked pack.
-    const std::string pack = (m_Root / "data.pack").string();
+    const std::string pack = m_Folder.Path("data.pack");
     {
         CFilePackLinked linked;
         ASSERT_TRUE(linked.New(pack));
@@ -238,7 +227,7 @@ TEST_F(SceneFilesTest, DamagedArchivesLoadWhatTheyCan)
     {
         const std::string name = "broken" + std::to_string(n++);
         WriteSceneArchive(name, c.entries);
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         World()->Load(name);
         std::vector<std::string> names = TopLevelNames(Root());
         ASSERT_FALSE(names.empty()) << c.what;
@@ -268,13 +257,13 @@ TEST_F(SceneFilesTest, ArchivesThatCannotBeOpenedLoadEmpty)
     WriteFile(DataPath("scenes/garbage.zip"), "this is no zip archive");
     for (const char* name : {"garbage", "does_not_exist", "../outside"})
     {
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         World()->AddNodeToRoot(Probe("Leftover"));
         World()->Load(name);
         EXPECT_EQ(TopLevelNames(Root()), (std::vector<std::string>{"_DefaultCamera"})) << name;
         EXPECT_TRUE(m_Log.Contains("cannot be opened")) << name;
         // The failure is cached too: the archive is not tried again.
-        m_Log.m_Lines.clear();
+        m_Log.Clear();
         World()->Load(name);
         EXPECT_FALSE(m_Log.Contains("cannot be opened")) << name;
     }

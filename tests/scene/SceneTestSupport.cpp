@@ -1,26 +1,16 @@
 #include "SceneTestSupport.h"
 
-#include "../support/SceneTestServices.h"
-#include "core/ErrorSystem.h"
-#include "core/Log.h"
-#include "core/Name.h"
-#include "core/RandomGenerator.h"
 #include "files/FilePackZip.h"
-#include "reflection/EngineTypes.h"
 #include "reflection/Enum.h"
-#include "reflection/RTTISystem.h"
-#include "scene/SceneRegistration.h"
+#include "resources/FrameCounter.h"
+#include "tests/support/SceneTestServices.h"
 
-#include <clocale>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 std::vector<std::string> g_Calls;
 
 // ---------------------------------------------------------------------------------------------------
-// The camera class the world asks the registry for by name (the render layer's in the game).
+// Environment
 
 namespace
 {
@@ -53,24 +43,17 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// Log
-
-bool CRecordingLog::Contains(const std::string& part) const
-{
-    return Count(part) > 0;
-}
-
-size_t CRecordingLog::Count(const std::string& part) const
-{
-    size_t count = 0;
-    for (const std::string& line : m_Lines)
-        if (line.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Stand-ins
+
+const CStandInPass* StandIn(const CRenderPass* pass)
+{
+    return reinterpret_cast<const CStandInPass*>(pass);
+}
+
+SStandInRenderObject* StandIn(RenderObject* object)
+{
+    return reinterpret_cast<SStandInRenderObject*>(object);
+}
 
 CFakeRenderer::CFakeRenderer()
 {
@@ -89,30 +72,31 @@ CFakeRenderer::~CFakeRenderer()
 
 CRenderPass* CFakeRenderer::GetRenderPass(unsigned short mask)
 {
-    for (CRenderPass* pass : {&m_Back2D, &m_Main3D, &m_GUI2D})
+    for (CStandInPass* pass : {&m_Back2D, &m_Main3D, &m_GUI2D})
         if (mask & pass->m_Id)
-            return pass;
+            return reinterpret_cast<CRenderPass*>(pass);
     return nullptr;
 }
 
 Vector3 CFakeRenderer::ScreenToPass(const CRenderPass* pass, const Vector3& position)
 {
-    return pass ? position - pass->m_Offset : position;
+    return pass ? position - StandIn(pass)->m_Offset : position;
 }
 
 RenderObject* CFakeRenderer::CreateRenderObject(CNode* owner, unsigned short, bool immediate, bool paused)
 {
-    m_Objects.push_back(std::make_unique<RenderObject>());
-    RenderObject* object = m_Objects.back().get();
+    m_Objects.push_back(std::make_unique<SStandInRenderObject>());
+    SStandInRenderObject* object = m_Objects.back().get();
     object->m_Owner = owner;
     object->m_Immediate = immediate;
     object->m_Paused = paused;
     ++m_Live;
-    return object;
+    return reinterpret_cast<RenderObject*>(object);
 }
 
-void CFakeRenderer::ReleaseRenderObject(RenderObject* object)
+void CFakeRenderer::ReleaseRenderObject(RenderObject* renderObject)
 {
+    SStandInRenderObject* object = StandIn(renderObject);
     EXPECT_FALSE(object->m_Released) << "render object released twice";
     object->m_Released = true;
     --m_Live;
@@ -203,24 +187,6 @@ void CFakeActions::OnNodeRelease(CNode* node)
                 queue.m_Runner->Destroy();
             queue.m_Target = nullptr;
         }
-}
-
-CFakeSystem::CFakeSystem()
-{
-    InstallSystemServices(this);
-}
-
-CFakeSystem::~CFakeSystem()
-{
-    InstallSystemServices(nullptr);
-}
-
-std::string CFakeSystem::GetSceneName(const std::string& name)
-{
-    for (const auto& [from, to] : m_Remap)
-        if (from == name)
-            return to;
-    return name;
 }
 
 CFakeConsole::CFakeConsole()
@@ -321,20 +287,9 @@ void CProbeNode::CreateRenderObjects()
 
 void SceneFixture::SetUp()
 {
-    m_SavedLog = GLog;
-    GLog = &m_Log;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    m_Root = fs::path(testing::TempDir()) / ("vesk_scene_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(m_Root);
-    fs::create_directories(m_Root / "data");
-    // Relative lookups (pack entry names are tried on disk first) stay inside the test's folder.
-    m_SavedCwd = fs::current_path();
-    fs::current_path(m_Root);
-    GFileManager = new CFileManager("data", m_Root.string());
+    std::filesystem::create_directories(m_Folder.Root() / "data");
+    m_Folder.MakeWorkingDirectory();
+    GFileManager = new CFileManager("data", m_Folder.Root().string());
     m_Files.reset(GFileManager);
     m_Input = std::make_unique<CInput>();
     GInput = m_Input.get();
@@ -354,17 +309,11 @@ void SceneFixture::TearDown()
     m_Files.reset();
     GFileManager = nullptr;
     CNode::s_EventsDelays.clear();
-    fs::current_path(m_SavedCwd);
-    fs::remove_all(m_Root);
-    GLog = m_SavedLog;
 }
 
 void SceneFixture::Tick(float dt)
 {
-    GInput->OnTick(dt);
-    m_Game->OnTick(dt);
-    CObject::ReleaseDestroyedObjects();
-    ++GFrameNr;
+    RunFrame(*m_Game, dt, m_Input.get());
 }
 
 void SceneFixture::Ticks(int count, float dt)
@@ -373,25 +322,10 @@ void SceneFixture::Ticks(int count, float dt)
         Tick(dt);
 }
 
-void SceneFixture::WriteFile(const std::string& path, const std::string& bytes) const
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string SceneFixture::ReadFile(const std::string& path) const
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void SceneFixture::WriteSceneArchive(const std::string& name,
                                      const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    fs::create_directories(fs::path(DataPath("scenes/" + name + ".zip")).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(DataPath("scenes/" + name + ".zip")).parent_path());
     CFilePackZip archive;
     ASSERT_TRUE(archive.New(DataPath("scenes/" + name + ".zip")));
     for (const auto& [entry, text] : entries)

@@ -1,8 +1,7 @@
 #pragma once
 // Shared by the scene tests: the services environment, stand-ins for the layers above the scene
-// (renderer, action manager, system), reflected test nodes, and a fixture that owns a game object,
+// (renderer, action manager, console), reflected test nodes, and a fixture that owns a game object,
 // a temporary data folder and a file manager.
-#include "core/DebuggerOutput.h"
 #include "files/FileManager.h"
 #include "scene/Game.h"
 #include "scene/GameWithInput.h"
@@ -10,16 +9,20 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "scene/WorldServices.h"
+#include "tests/support/FakeSystemServices.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Stand-ins for the render layer's types (only pointers to them cross the seams).
-class CRenderPass
+// Stand-ins for the render layer's pass and render object. The scene layer sees only pointers to those
+// (CRenderPass, RenderObject), so the stand-ins travel through the seam cast to them.
+class CStandInPass
 {
 public:
     unsigned short m_Id = 0;
@@ -28,7 +31,7 @@ public:
     Vector3 m_Offset;
 };
 
-struct RenderObject
+struct SStandInRenderObject
 {
     CNode* m_Owner = nullptr;
     bool m_Immediate = false;
@@ -37,15 +40,9 @@ struct RenderObject
     int m_Updates = 0;
 };
 
-// What reaches the log, on both channels.
-class CRecordingLog : public CDebuggerOutput
-{
-public:
-    void Write(ELogName, const char* text) override { m_Lines.push_back(text); }
-    bool Contains(const std::string& part) const;
-    size_t Count(const std::string& part) const;
-    std::vector<std::string> m_Lines;
-};
+// The stand-in behind a pass or render object pointer the fake renderer handed out.
+const CStandInPass* StandIn(const CRenderPass* pass);
+SStandInRenderObject* StandIn(RenderObject* object);
 
 // Passes for the masks 1 ("Back2D", 2D), 4 ("Main3D", perspective) and 8 ("GUI2D", 2D, offset by
 // (100, 0)); everything else the renderer would do is counted.
@@ -56,11 +53,11 @@ public:
     ~CFakeRenderer() override;
 
     CRenderPass* GetRenderPass(unsigned short mask) override;
-    bool IsPerspectivePass(const CRenderPass* pass) override { return pass && pass->m_Perspective; }
+    bool IsPerspectivePass(const CRenderPass* pass) override { return pass && StandIn(pass)->m_Perspective; }
     Vector3 ScreenToPass(const CRenderPass* pass, const Vector3& position) override;
     void UpdateAllPasses() override { ++m_PassUpdates; }
     RenderObject* CreateRenderObject(CNode* owner, unsigned short passes, bool immediate, bool paused) override;
-    void UpdateRenderObject(RenderObject* object) override { ++object->m_Updates; }
+    void UpdateRenderObject(RenderObject* object) override { ++StandIn(object)->m_Updates; }
     void ReleaseRenderObject(RenderObject* object) override;
     void AssignDefaultCamera(CNode* camera) override { m_DefaultCamera = camera; }
     void SetCameraLens(CNode* camera, float fov, float nearPlane, float farPlane) override { m_LastFov = fov; }
@@ -70,8 +67,8 @@ public:
     void DrawCursor(CResource* texture, const Vector3& position) override { m_CursorDraws.push_back(position); }
     bool ReadPixel(int x, int y, unsigned char rgb[3]) override;
 
-    CRenderPass m_Back2D, m_Main3D, m_GUI2D;
-    std::vector<std::unique_ptr<RenderObject>> m_Objects;
+    CStandInPass m_Back2D, m_Main3D, m_GUI2D;
+    std::vector<std::unique_ptr<SStandInRenderObject>> m_Objects;
     int m_Live = 0;
     int m_PassUpdates = 0;
     int m_ViewUpdates = 0;
@@ -107,29 +104,6 @@ public:
 
     std::vector<SQueue> m_Queues;
     int m_Clears = 0;
-};
-
-// The system object's fields and the configuration, as the tests set them.
-class CFakeSystem : public ISystemServices
-{
-public:
-    CFakeSystem();
-    ~CFakeSystem() override;
-    bool Exists() override { return true; }
-    void OnNodeDestroyed(CNode* node) override { ++m_DestroyedEvents; }
-    void RequestReleaseRefCounted() override { ++m_ReleaseRequests; }
-    void SetPaused(bool paused) override { m_Paused = paused; }
-    std::string GetSceneName(const std::string& name) override;
-    bool IsThreadSafeInput() override { return m_ThreadSafeInput; }
-    bool IsSoftwareCursor() override { return m_SoftwareCursor; }
-    bool IsKeyPressed(int key) override { return false; }
-
-    int m_DestroyedEvents = 0;
-    int m_ReleaseRequests = 0;
-    bool m_Paused = false;
-    bool m_ThreadSafeInput = false;
-    bool m_SoftwareCursor = false;
-    std::vector<std::pair<std::string, std::string>> m_Remap;
 };
 
 // The console line "Template not found: ..." lands here.
@@ -207,8 +181,6 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // Fixture
 
-namespace fs = std::filesystem;
-
 class SceneFixture : public ::testing::Test
 {
 protected:
@@ -223,37 +195,30 @@ protected:
     template <class T = CProbeNode>
     T* Make(const std::string& name, CNode* parent = nullptr)
     {
-        T* node = CObject::CreateObject<T>();
-        node->m_Name = name;
-        if (parent)
-            parent->AddChild(node);
-        return node;
+        return MakeNode<T>(name, parent);
     }
     CProbeNode* Probe(const std::string& name, CNode* parent = nullptr) { return Make<CProbeNode>(name, parent); }
 
     // Files below the temporary data folder.
-    std::string DataPath(const std::string& relative) const { return (m_Root / "data" / relative).string(); }
-    void WriteFile(const std::string& path, const std::string& bytes) const;
-    std::string ReadFile(const std::string& path) const;
+    std::string DataPath(const std::string& relative) const { return m_Folder.Path("data/" + relative); }
+    void WriteFile(const std::string& path, const std::string& bytes) const { m_Folder.Write(path, bytes); }
+    std::string ReadFile(const std::string& path) const { return m_Folder.Read(path); }
     // A scene archive of (entry, text) documents at data/scenes/<name>.zip.
     void WriteSceneArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries);
 
     CWorld* World() const { return GWorld; }
     CNode* Root() const { return GWorld->GetRootNode(); }
 
-    CRecordingLog m_Log;
+    // Relative lookups (pack entry names are tried on disk first) stay inside the test's folder.
+    CTempFolder m_Folder{"vesk_scene"};
+    CLogCapture m_Log;
     CFakeRenderer m_Renderer;
     CFakeActions m_Actions;
-    CFakeSystem m_System;
+    CFakeSystemServices m_System;
     CFakeConsole m_Console;
     std::unique_ptr<CFileManager> m_Files;
     std::unique_ptr<CInput> m_Input;
     std::unique_ptr<CGameWithInput> m_Game;
-    fs::path m_Root;
-
-private:
-    CDebuggerOutput* m_SavedLog = nullptr;
-    fs::path m_SavedCwd;
 };
 
 // An XML object document (version 3) around `object`.

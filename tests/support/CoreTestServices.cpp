@@ -1,7 +1,7 @@
 #include "CoreTestServices.h"
 
-#include "core/DebuggerOutput.h"
-#include "reflection/EngineCore.h"
+#include "QuietLog.h"
+#include "RecordingLog.h"
 
 #include <memory>
 
@@ -10,14 +10,27 @@ namespace
 std::unique_ptr<CEngineCore> s_Core;
 }
 
-void StartCoreTestServices(CDebuggerOutput* log)
+EngineCoreOptions CoreTestOptions(CDebuggerOutput* log, void (*registerClasses)())
 {
     EngineCoreOptions options;
-    options.log = log;
+    options.log = log ? log : new CQuietLog;
     options.breakOnAssert = false;
     options.platform = false;
     options.random = false;
+    options.registerClasses = registerClasses;
+    return options;
+}
+
+void StartCoreTestServices(const EngineCoreOptions& options)
+{
     s_Core = std::make_unique<CEngineCore>(options);
+}
+
+CRecordingLog& StartRecordingCoreTestServices()
+{
+    auto* log = new CRecordingLog;
+    StartCoreTestServices(CoreTestOptions(log));
+    return *log;
 }
 
 void StopCoreTestServices()

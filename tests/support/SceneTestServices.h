@@ -1,9 +1,8 @@
 #pragma once
-
-// The engine services every test binary above the scene layer needs, through the engine's core start-up:
-// names, a quiet log (diagnostics are checked by adding a recording device to GLog), errors that do not
-// trap, the registry with the engine structures, and a seeded GRand. Called from a binary's global test
-// environment, which then registers its top layer's classes.
+// The engine services every test binary and benchmark from the scene layer up needs, through the core
+// start-up (CoreTestServices): names, a quiet log (diagnostics are checked by a CLogCapture), errors that
+// do not trap, the registry with the engine structures, and a seeded GRand. Called from a binary's global
+// test environment (or a benchmark's first use), which then registers its top layer's classes.
 void StartSceneTestServices(int randomSeed);
 // For binaries without the render layer: the scene classes and a stand-in camera class, which the world
 // makes its default camera of.

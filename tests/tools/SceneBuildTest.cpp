@@ -2,7 +2,6 @@
 #include "ToolsTestSupport.h"
 
 #include "files/FileManager.h"
-#include "files/FilePackZip.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
@@ -10,6 +9,7 @@
 #include "scene/Game.h"
 #include "scene/Node.h"
 #include "scene/Transform.h"
+#include "tests/support/ArchiveEntries.h"
 #include "scene/World.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -59,16 +59,6 @@ private:
     std::unique_ptr<CFileManager> m_Files;
     std::unique_ptr<CGame> m_Game;
 };
-
-std::vector<std::string> ArchiveEntries(const std::string& path)
-{
-    CFilePackZip archive;
-    std::vector<std::string> entries;
-    if (archive.Open(path))
-        archive.FindFiles("", "*", entries, true);
-    archive.Close();
-    return entries;
-}
 } // namespace
 
 TEST_F(SceneBuildTest, BadSourcesFailWithTheLineAndWhatIsWrong)
@@ -147,7 +137,7 @@ CNode Hud QuillScript="[ON_INIT]\nWait:1\n"
     EXPECT_EQ(ArchiveEntries(output), (std::vector<std::string>{"Stage.CEntity", "Hud.CEntity", "Scene.CWorld"}));
     EXPECT_FALSE(fs::exists(output + ".work")) << "the work folder is removed";
 
-    CLoadedScene loaded(m_Root, "roundtrip");
+    CLoadedScene loaded(m_Folder.Root(), "roundtrip");
     CWorld* world = GWorld;
     EXPECT_EQ(world->m_ClearColor, Color(0.25f, 0.5f, 0.75f, 1.0f));
     EXPECT_EQ(world->m_FOV, 45.0f);
@@ -195,7 +185,7 @@ TEST_F(SceneBuildTest, TheEngineOnlyContentSceneBuildsAndLoads)
     ASSERT_TRUE(ToolFiles::ReadText(SKEINLY_SOURCE_DIR "/content/scenes/engine_test.scene", text));
     SBuildResult result = Build(text, Path("data/scenes/engine_test.zip"));
     ASSERT_TRUE(result.m_Built) << result.m_Report;
-    CLoadedScene loaded(m_Root, "engine_test");
+    CLoadedScene loaded(m_Folder.Root(), "engine_test");
     EXPECT_NE(loaded.Find("Stage.Left.LeftTip"), nullptr);
     EXPECT_NE(loaded.Find("Overlay.Caption"), nullptr);
     EXPECT_NE(GWorld->GetPhysicsWorld(), nullptr);

@@ -3,10 +3,8 @@
 #include "tools/common/ToolServices.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -22,30 +20,6 @@ private:
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CToolsEnvironment);
 } // namespace
-
-void ToolsFixture::SetUp()
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    m_Root = fs::path(testing::TempDir()) / ("skeinly_tools_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(m_Root);
-    fs::create_directories(m_Root);
-}
-
-void ToolsFixture::TearDown()
-{
-    fs::remove_all(m_Root);
-}
-
-void ToolsFixture::WriteFile(const std::string& relative, const std::string& text) const
-{
-    fs::create_directories((m_Root / relative).parent_path());
-    std::ofstream out(m_Root / relative, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 SCommandResult RunCommand(const std::string& command)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,13 +12,10 @@ namespace fs = std::filesystem;
 class ToolsFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    std::string Path(const std::string& relative) const { return m_Folder.Path(relative); }
+    void WriteFile(const std::string& relative, const std::string& text) const { m_Folder.Write(relative, text); }
 
-    std::string Path(const std::string& relative) const { return (m_Root / relative).string(); }
-    void WriteFile(const std::string& relative, const std::string& text) const;
-
-    fs::path m_Root;
+    CTempFolder m_Folder{"skeinly_tools"};
 };
 
 struct SCommandResult

@@ -1,0 +1,3 @@
+#include "QuietLog.h"
+
+void CQuietLog::Write(ELogName, const char*) {}

@@ -1,0 +1,3 @@
+#include "StandInCamera.h"
+
+VESK_IMPLEMENT_CLASS(CStandInCamera, 0)

@@ -18,6 +18,7 @@
 CWorld* GWorld = nullptr;
 std::vector<CScene*> CWorld::s_CachedScenes;
 const char* CWorld::s_DefaultCameraClass = "CCamera";
+const char* CWorld::s_PhysicsWorldClass = "CPhysicsWorld2D";
 Vector2 CWorld::s_SnapValue;
 Gallant::Signal1<CWorld*> CWorld::Event_OnEntitiesListChanged;
 Gallant::Signal1<CWorld*> CWorld::Event_OnWorldLoaded;
@@ -234,6 +235,11 @@ void CWorld::Clear()
 void CWorld::SetDefaultCameraClass(const char* className)
 {
     s_DefaultCameraClass = className ? className : "CCamera";
+}
+
+void CWorld::SetPhysicsWorldClass(const char* className)
+{
+    s_PhysicsWorldClass = className ? className : "CPhysicsWorld2D";
 }
 
 void CWorld::CreateDefaultCamera()
@@ -835,9 +841,9 @@ CPhysicsWorld* CWorld::CreatePhysicsWorld2D()
 {
     if (m_PhysicsWorld)
         return m_PhysicsWorld;
-    CClass* cls = GRTTI ? GRTTI->FindClassByString("CPhysicsWorld2D") : nullptr;
+    CClass* cls = GRTTI ? GRTTI->FindClassByString(s_PhysicsWorldClass) : nullptr;
     VESK_CHECK_V(cls && cls->IsBasedOn(CPhysicsWorld::GetStaticClass()), nullptr,
-                 "No physics world class \"CPhysicsWorld2D\" is registered");
+                 "No physics world class \"%s\" is registered", s_PhysicsWorldClass);
     m_PhysicsWorld = Cast<CPhysicsWorld>(CObject::CreateObjectStatic(cls, nullptr, 0, true));
     if (m_PhysicsWorld)
         m_PhysicsWorld->Initialize();

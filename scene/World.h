@@ -105,6 +105,9 @@ public:
     // The reflected class the world makes its default camera of: the render layer's "CCamera" unless a
     // program without that layer (a scene test) names a stand-in of its own. Not owned; a literal.
     static void SetDefaultCameraClass(const char* className);
+    // The same for the physics world CreatePhysicsWorld2D makes: the physics layer's "CPhysicsWorld2D"
+    // unless a stand-in is named. Null restores it.
+    static void SetPhysicsWorldClass(const char* className);
     // Writes the saveable top-level nodes and the world's properties to "scenes/<name>.zip" in the data
     // directory, keeping a copy of the previous archive in "scenes/_Backup_". False when it cannot be written.
     bool Save(const std::string& name);
@@ -245,6 +248,7 @@ public:
 
     static std::vector<CScene*> s_CachedScenes;
     static const char* s_DefaultCameraClass;
+    static const char* s_PhysicsWorldClass;
     static Vector2 s_SnapValue;
     static Gallant::Signal1<CWorld*> Event_OnEntitiesListChanged;
     static Gallant::Signal1<CWorld*> Event_OnWorldLoaded;

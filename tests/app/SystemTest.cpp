@@ -1,4 +1,6 @@
+#include "app/AppWindow.h"
 #include "app/Configuration.h"
+#include "app/EngineClient.h"
 #include "app/System.h"
 #include "app/SystemModule.h"
 #include "host/host.h"
@@ -212,6 +214,15 @@ TEST_F(SystemTest, SubsystemSlotsRunInTheirPlaces)
     m_Now += 0.02;
     m_System->OnTick();
     EXPECT_EQ(calls, (std::vector<std::string>{"Audio.OnTick RAIGW", "Console.OnTick RAIGW"}));
+    calls.clear();
+    {
+        // Losing and regaining the user's focus pauses and resumes the sound.
+        CAppWindow window(*m_Host);
+        CEngineClient client(window);
+        client.OnActivate(false);
+        client.OnActivate(true);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"Audio.Pause RAIGW", "Audio.Resume RAIGW"}));
     calls.clear();
     delete m_System;
     m_System = nullptr;

@@ -392,10 +392,10 @@ TEST_F(WorldTest, GameClockAndPlayState)
 
 namespace
 {
-// The physics layer's world, as far as the scene sees it.
-class CPhysicsWorld2D : public CPhysicsWorld
+// Stands in for the physics layer's world, which scene tests do not link; scenes name their class.
+class CStandInPhysicsWorld : public CPhysicsWorld
 {
-    VESK_DECLARE_CLASS(CPhysicsWorld2D, CPhysicsWorld)
+    VESK_DECLARE_CLASS(CStandInPhysicsWorld, CPhysicsWorld)
 public:
     void InitClass(CPropertyBuilder& builder) { VESK_PROPERTY(builder, Gravity, IProperty::PF_Editable); }
     void Initialize() override { ++m_Initialized; }
@@ -404,21 +404,22 @@ public:
     int m_Initialized = 0;
     int m_Steps = 0;
 };
-VESK_IMPLEMENT_CLASS(CPhysicsWorld2D, 0)
+VESK_IMPLEMENT_CLASS(CStandInPhysicsWorld, 0)
 } // namespace
 
 TEST_F(WorldTest, ThePhysicsWorldComesWithTheSceneAndStepsUnlessPaused)
 {
-    CPhysicsWorld2D::GetStaticClass();
+    CStandInPhysicsWorld::GetStaticClass();
+    CWorld::SetPhysicsWorldClass("CStandInPhysicsWorld");
     WriteSceneArchive("physical",
                       {{"Scene.CWorld",
                         Document(NodeXML("CWorld", 1,
-                                         "<property name=\"PhysicsWorld\"><object index=\"2\" class=\"CPhysicsWorld2D\" "
+                                         "<property name=\"PhysicsWorld\"><object index=\"2\" class=\"CStandInPhysicsWorld\" "
                                          "template=\"\"><property name=\"Gravity\">" +
                                              Prop("X", "1") + Prop("Y", "-5") + "</property>" +
                                              Prop("UseAccelerometer", "true") + "</object></property>"))}});
     World()->Load("physical");
-    auto* physics = Cast<CPhysicsWorld2D>(World()->GetPhysicsWorld());
+    auto* physics = Cast<CStandInPhysicsWorld>(World()->GetPhysicsWorld());
     ASSERT_NE(physics, nullptr);
     EXPECT_EQ(physics->m_Gravity, Vector2(1, -5));
     EXPECT_TRUE(physics->m_UseAccelerometer);
@@ -437,13 +438,15 @@ TEST_F(WorldTest, ThePhysicsWorldComesWithTheSceneAndStepsUnlessPaused)
     World()->Clear();
     EXPECT_EQ(World()->GetPhysicsWorld(), nullptr);
     World()->Load("physical_copy");
-    physics = Cast<CPhysicsWorld2D>(World()->GetPhysicsWorld());
+    physics = Cast<CStandInPhysicsWorld>(World()->GetPhysicsWorld());
     ASSERT_NE(physics, nullptr);
     EXPECT_EQ(physics->m_Gravity, Vector2(1, -5));
 
     World()->Clear();
     ASSERT_NE(World()->CreatePhysicsWorld2D(), nullptr);
     EXPECT_EQ(World()->CreatePhysicsWorld2D(), World()->GetPhysicsWorld()) << "one per scene";
+    World()->Clear();
+    CWorld::SetPhysicsWorldClass(nullptr);
 }
 
 TEST_F(WorldTest, EditorPickingSelectsAndMovesNodes)

@@ -24,5 +24,6 @@ void RegisterSceneTestClasses()
 void StopSceneTestServices()
 {
     CWorld::SetDefaultCameraClass(nullptr);
+    CWorld::SetPhysicsWorldClass(nullptr);
     StopCoreTestServices();
 }

@@ -1,22 +1,25 @@
 #include "app/SystemModule.h"
 
+#include "core/Hook.h"
+
 namespace
 {
-ISystemModule s_Empty;
-ISystemModule* s_Installed[int(ESystemSlot::Count)] = {};
+THookSlot<ISystemModule> s_Slots[int(ESystemSlot::Count)];
+
+bool Valid(ESystemSlot slot)
+{
+    return int(slot) >= 0 && int(slot) < int(ESystemSlot::Count);
+}
 } // namespace
 
 ISystemModule& SystemModule(ESystemSlot slot)
 {
-    const int index = int(slot);
-    if (index < 0 || index >= int(ESystemSlot::Count) || !s_Installed[index])
-        return s_Empty;
-    return *s_Installed[index];
+    static ISystemModule s_Empty;
+    return Valid(slot) ? s_Slots[int(slot)].Get() : s_Empty;
 }
 
 void InstallSystemModule(ESystemSlot slot, ISystemModule* module)
 {
-    const int index = int(slot);
-    if (index >= 0 && index < int(ESystemSlot::Count))
-        s_Installed[index] = module;
+    if (Valid(slot))
+        s_Slots[int(slot)].Install(module);
 }

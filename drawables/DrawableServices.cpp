@@ -1,21 +1,21 @@
 #include "drawables/DrawableServices.h"
 
+#include "core/Hook.h"
 #include "render/RenderPass.h"
 
 namespace
 {
-IDrawableServices s_Default;
-IDrawableServices* s_Installed = nullptr;
+THookSlot<IDrawableServices> s_Services;
 } // namespace
 
 IDrawableServices& DrawableServices()
 {
-    return s_Installed ? *s_Installed : s_Default;
+    return s_Services.Get();
 }
 
 void InstallDrawableServices(IDrawableServices* services)
 {
-    s_Installed = services;
+    s_Services.Install(services);
 }
 
 namespace Drawables

@@ -1,17 +1,18 @@
 #include "reflection/NodeBridge.h"
 
+#include "core/Hook.h"
+
 namespace
 {
-INodeBridge s_Default;
-INodeBridge* s_Installed = nullptr;
+THookSlot<INodeBridge> s_Bridge;
 } // namespace
 
 INodeBridge& NodeBridge()
 {
-    return s_Installed ? *s_Installed : s_Default;
+    return s_Bridge.Get();
 }
 
 void InstallNodeBridge(INodeBridge* bridge)
 {
-    s_Installed = bridge;
+    s_Bridge.Install(bridge);
 }

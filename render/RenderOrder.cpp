@@ -1,5 +1,6 @@
 #include "render/RenderOrder.h"
 
+#include "core/Hook.h"
 #include "render/RenderObject.h"
 #include "scene/Node.h"
 
@@ -8,8 +9,7 @@
 
 namespace
 {
-IRenderClipKeys s_DefaultClipKeys;
-IRenderClipKeys* s_InstalledClipKeys = nullptr;
+THookSlot<IRenderClipKeys> s_ClipKeys;
 
 
 int16_t EffectiveLayer(const RenderObject& object)
@@ -62,12 +62,12 @@ void InsertRenderObject(std::vector<RenderObject*>& list, RenderObject* object)
 
 IRenderClipKeys& RenderClipKeys()
 {
-    return s_InstalledClipKeys ? *s_InstalledClipKeys : s_DefaultClipKeys;
+    return s_ClipKeys.Get();
 }
 
 void InstallRenderClipKeys(IRenderClipKeys* keys)
 {
-    s_InstalledClipKeys = keys;
+    s_ClipKeys.Install(keys);
 }
 
 const void* RenderObjectClipKey(const RenderObject& object)

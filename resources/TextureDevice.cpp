@@ -1,17 +1,18 @@
 #include "resources/TextureDevice.h"
 
+#include "core/Hook.h"
+
 namespace
 {
-ITextureDevice s_Default;
-ITextureDevice* s_Installed = nullptr;
+THookSlot<ITextureDevice> s_Device;
 } // namespace
 
 ITextureDevice& TextureDevice()
 {
-    return s_Installed ? *s_Installed : s_Default;
+    return s_Device.Get();
 }
 
 void InstallTextureDevice(ITextureDevice* device)
 {
-    s_Installed = device;
+    s_Device.Install(device);
 }

@@ -1,6 +1,7 @@
 #include "scene/WorldServices.h"
 
 #include "core/Check.h"
+#include "core/Hook.h"
 #include "scene/Node.h"
 
 #include <cmath>
@@ -23,21 +24,13 @@ void IConsoleServices::Print(const std::string& line)
 
 namespace
 {
-template <class T>
-struct TService
-{
-    T m_Default;
-    T* m_Installed = nullptr;
-    T& Get() { return m_Installed ? *m_Installed : m_Default; }
-};
-
-TService<IRenderServices> s_Render;
-TService<IActionServices> s_Actions;
-TService<IAudioServices> s_Audio;
-TService<IResourceServices> s_Resources;
-TService<IFontServices> s_Fonts;
-TService<IConsoleServices> s_Console;
-TService<ISystemServices> s_System;
+THookSlot<IRenderServices> s_Render;
+THookSlot<IActionServices> s_Actions;
+THookSlot<IAudioServices> s_Audio;
+THookSlot<IResourceServices> s_Resources;
+THookSlot<IFontServices> s_Fonts;
+THookSlot<IConsoleServices> s_Console;
+THookSlot<ISystemServices> s_System;
 } // namespace
 
 IRenderServices& RenderServices() { return s_Render.Get(); }
@@ -48,10 +41,10 @@ IFontServices& FontServices() { return s_Fonts.Get(); }
 IConsoleServices& ConsoleServices() { return s_Console.Get(); }
 ISystemServices& SystemServices() { return s_System.Get(); }
 
-void InstallRenderServices(IRenderServices* services) { s_Render.m_Installed = services; }
-void InstallActionServices(IActionServices* services) { s_Actions.m_Installed = services; }
-void InstallAudioServices(IAudioServices* services) { s_Audio.m_Installed = services; }
-void InstallResourceServices(IResourceServices* services) { s_Resources.m_Installed = services; }
-void InstallFontServices(IFontServices* services) { s_Fonts.m_Installed = services; }
-void InstallConsoleServices(IConsoleServices* services) { s_Console.m_Installed = services; }
-void InstallSystemServices(ISystemServices* services) { s_System.m_Installed = services; }
+void InstallRenderServices(IRenderServices* services) { s_Render.Install(services); }
+void InstallActionServices(IActionServices* services) { s_Actions.Install(services); }
+void InstallAudioServices(IAudioServices* services) { s_Audio.Install(services); }
+void InstallResourceServices(IResourceServices* services) { s_Resources.Install(services); }
+void InstallFontServices(IFontServices* services) { s_Fonts.Install(services); }
+void InstallConsoleServices(IConsoleServices* services) { s_Console.Install(services); }
+void InstallSystemServices(ISystemServices* services) { s_System.Install(services); }

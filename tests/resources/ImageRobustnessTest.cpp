@@ -70,7 +70,7 @@ TEST_F(ImageRobustnessTest, DamagedPngFilesAreRefusedWithALogLine)
     longChunk[ChunkOffset("IDAT") + 1] = char(0x7F); // the data chunk's length now reaches past the file
     std::string badZlib = sig + header + PngChunk("IDAT", "this is not a zlib stream at all") + end;
     std::string badFilter = sig + header + PngChunk("IDAT", Deflate(Raw(6, 4, 4, 9))) + end;
-    // A zlib stream asking for a preset dictionary: the codec would print a null message and crash.
+    // A zlib stream asking for a preset dictionary, which PNG forbids.
     std::string dictionary = sig + header + PngChunk("IDAT", std::string("\x78\x20\0\0\0\1\x63\0\0", 9)) + end;
 
     struct Case

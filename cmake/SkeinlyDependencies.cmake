@@ -22,26 +22,20 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 add_library(dep_lz4 INTERFACE)
 target_link_libraries(dep_lz4 INTERFACE PkgConfig::LZ4)
 
-# PNG codec of the images (pnglite has no pkg-config file), over zlib, which the image code also uses
-# directly (checksums, checking what pnglite wrote).
+# PNG codec of the images (libpng), over zlib, which the image code also uses directly (checksums).
 find_package(ZLIB REQUIRED)
-find_path(PNGLITE_INCLUDE_DIR pnglite.h REQUIRED)
-find_library(PNGLITE_LIBRARY pnglite REQUIRED)
-add_library(dep_pnglite INTERFACE)
-target_include_directories(dep_pnglite SYSTEM INTERFACE ${PNGLITE_INCLUDE_DIR})
-target_link_libraries(dep_pnglite INTERFACE ${PNGLITE_LIBRARY} ZLIB::ZLIB)
+find_package(PNG REQUIRED)
 
 # Box2D 2.4 (libbox2d-dev) for the physics layer, through the CMake package Debian ships.
 find_package(box2d 2.4 REQUIRED CONFIG)
 add_library(dep_box2d INTERFACE)
 target_link_libraries(dep_box2d INTERFACE box2d::box2d)
 
-# The host layer: window, GL context and input (SDL2), cursor pictures (libpng). Linked privately by
-# vesk_app so that no other folder sees their headers.
+# The host layer: window, GL context and input (SDL2), cursor pictures (libpng, found above). Linked
+# privately so that no other folder sees their headers.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # The SDL host asks the X server for a window's real size (full screen without a window manager).
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-find_package(PNG REQUIRED)
 # The GL driver's library; the host resolves entry points through SDL and does not link it.
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED)

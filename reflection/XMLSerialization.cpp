@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ReflectionInternal;
@@ -35,7 +36,9 @@ void ObjectToXML(CObject* object, rapidxml::xml_document<char>& document)
     XMLNode* declaration = document.allocate_node(rapidxml::node_declaration);
     document.append_node(declaration);
     AppendXMLAttribute(declaration, "version", "1.0");
-    AppendXMLAttribute(declaration, "encoding", "ISO-8859-1");
+    // Text is written as UTF-8 bytes. Reading ignores the declaration, so older documents that declared
+    // ISO-8859-1 over the same bytes still load.
+    AppendXMLAttribute(declaration, "encoding", "UTF-8");
     XMLNode* root = document.allocate_node(rapidxml::node_element, "serialization");
     document.append_node(root);
     AppendXMLAttribute(root, "version", "3");
@@ -107,6 +110,70 @@ int MeasureNesting(const char* text)
     }
     return deepest;
 }
+
+// XML reads every CRLF and lone CR as LF; the parser does not, so scripts saved on other systems kept
+// their CRs (or hid everything after a lone CR on one line). Done in place, before parsing, so that a
+// CR written as a character reference survives.
+void NormaliseLineEnds(char* text)
+{
+    char* out = std::strchr(text, '\r');
+    if (!out)
+        return;
+    for (const char* in = out; *in; ++in)
+    {
+        if (*in == '\r')
+        {
+            *out++ = '\n';
+            if (in[1] == '\n')
+                ++in;
+        }
+        else
+            *out++ = *in;
+    }
+    *out = 0;
+}
+
+// The parser keeps CDATA sections as child nodes and gives the element only its first plain text as
+// value. An element holding CDATA gets its whole text instead: plain and CDATA pieces in order.
+void JoinCDataValues(XMLNode* top)
+{
+    std::vector<XMLNode*> pending{top};
+    while (!pending.empty())
+    {
+        XMLNode* node = pending.back();
+        pending.pop_back();
+        bool hasCData = false;
+        size_t pieces = 0, total = 0;
+        XMLNode* only = nullptr;
+        for (XMLNode* child = node->first_node(); child; child = child->next_sibling())
+        {
+            rapidxml::node_type type = child->type();
+            if (type == rapidxml::node_element)
+                pending.push_back(child);
+            else if (type == rapidxml::node_data || type == rapidxml::node_cdata)
+            {
+                hasCData = hasCData || type == rapidxml::node_cdata;
+                ++pieces;
+                total += child->value_size();
+                only = child;
+            }
+        }
+        if (!hasCData || node->type() != rapidxml::node_element)
+            continue;
+        if (pieces == 1)
+        {
+            // Already terminated in the parsed text.
+            node->value(only->value(), only->value_size());
+            continue;
+        }
+        std::string joined;
+        joined.reserve(total);
+        for (XMLNode* child = node->first_node(); child; child = child->next_sibling())
+            if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
+                joined.append(child->value(), child->value_size());
+        SetXMLValue(node, joined);
+    }
+}
 } // namespace
 
 bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const char* source)
@@ -121,7 +188,8 @@ bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const 
                 nesting, kMaxXMLDepth);
         return false;
     }
-    // The parser reports malformed text by throwing; nothing past this point throws.
+    NormaliseLineEnds(text);
+    // The parser reports malformed text by throwing.
     try
     {
         document.parse<rapidxml::parse_default>(text);
@@ -133,6 +201,7 @@ bool ParseXMLDocument(rapidxml::xml_document<char>& document, char* text, const 
         document.clear();
         return false;
     }
+    JoinCDataValues(&document);
     return true;
 }
 

@@ -476,12 +476,6 @@ bool Image::ReadPngHeader(const char* path)
     {
     case PNG_Ok:
         break;
-    case PNG_WrongColorType:
-        VeskLog(LOG_General, "PNG: Not an RGB or RGBA or GRAYSCALE image: %s", path);
-        return false;
-    case PNG_Unsupported:
-        VeskLog(LOG_General, "PNG: Not supported (%s): %s", reason.c_str(), path);
-        return false;
     case PNG_TooLarge:
         VeskLog(LOG_General, "PNG: Image too large (%s, at most %u): %s", reason.c_str(), MaxSize, path);
         return false;

@@ -63,6 +63,8 @@ public:
     // Reads sizes and format: from the texture pack when it holds the picture (path below the data
     // directory's "textures/", ".png" read as ".ilz"; never in cooking mode), from a loose ".ilz", or
     // from the PNG. With `textureLayout` a PNG is padded to powers of two and flipped by LoadData.
+    // Plain gray PNGs load as IF_Grayscale, RGB as IF_RGB; anything with transparency (alpha channel,
+    // palette, colour key) as IF_RGBA. Samples of 1-16 bits become 8 bits.
     bool LoadHeader(const char* path, bool textureLayout);
     // The pixels of the picture LoadHeader opened.
     bool LoadData();

@@ -3,12 +3,12 @@
 #include "core/STLString.h"
 #include "resources/Image.h"
 
-#include <pnglite.h>
+#include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -19,27 +19,18 @@ const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kInflateSlack = 1024;
 
+enum : unsigned
+{
+    kGray = 0,
+    kRGB = 2,
+    kPalette = 3,
+    kGrayAlpha = 4,
+    kRGBA = 6,
+};
+
 unsigned ReadBE32(const unsigned char* p)
 {
     return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | unsigned(p[3]);
-}
-
-void AppendBE32(std::vector<unsigned char>& out, unsigned value)
-{
-    out.push_back((unsigned char)(value >> 24));
-    out.push_back((unsigned char)(value >> 16));
-    out.push_back((unsigned char)(value >> 8));
-    out.push_back((unsigned char)value);
-}
-
-void AppendChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t length)
-{
-    AppendBE32(out, unsigned(length));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (length)
-        out.insert(out.end(), data, data + length);
-    AppendBE32(out, unsigned(crc32(0L, out.data() + start, uInt(length + 4))));
 }
 
 bool IsType(const unsigned char* type, const char* name)
@@ -47,122 +38,161 @@ bool IsType(const unsigned char* type, const char* name)
     return std::memcmp(type, name, 4) == 0;
 }
 
-// pnglite writes its checksum just past a full output buffer when the data does not compress; a little
-// slack keeps that inside the allocation, and zeroed memory keeps short image data deterministic.
-void* PngAlloc(size_t size)
+// Samples per pixel as stored, or 0 for a colour type / depth pair the format does not allow.
+unsigned StoredSamples(unsigned colorType, unsigned depth)
 {
-    return std::calloc(size + 16, 1);
+    switch (colorType)
+    {
+    case kGray:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 ? 1 : 0;
+    case kPalette:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 ? 1 : 0;
+    case kRGB:
+        return depth == 8 || depth == 16 ? 3 : 0;
+    case kGrayAlpha:
+        return depth == 8 || depth == 16 ? 2 : 0;
+    case kRGBA:
+        return depth == 8 || depth == 16 ? 4 : 0;
+    default:
+        return 0;
+    }
 }
 
-void PngFree(void* memory)
+// Bytes of filtered rows the image data must inflate to (each row of each interlace pass has a filter byte).
+uint64_t FilteredSize(unsigned width, unsigned height, unsigned bitsPerPixel, bool interlaced)
 {
-    std::free(memory);
+    auto passSize = [&](unsigned x0, unsigned y0, unsigned dx, unsigned dy) -> uint64_t {
+        if (width <= x0 || height <= y0)
+            return 0;
+        uint64_t columns = (uint64_t(width) - x0 + dx - 1) / dx;
+        uint64_t rows = (uint64_t(height) - y0 + dy - 1) / dy;
+        return rows * ((columns * bitsPerPixel + 7) / 8 + 1);
+    };
+    if (!interlaced)
+        return passSize(0, 0, 1, 1);
+    static const unsigned kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& pass : kPasses)
+        total += passSize(pass[0], pass[1], pass[2], pass[3]);
+    return total;
 }
 
-void EnsureInitialized()
+// libpng reports errors by calling back and never returning: the callback notes the message and jumps
+// to the setjmp in Guarded. Everything between holds only plain data, so the jump skips no destructor,
+// and no C++ exception is ever thrown through libpng's frames.
+struct SCodecContext
 {
-    static const bool s_Initialized = [] {
-        png_init(&PngAlloc, &PngFree);
-        return true;
-    }();
-    (void)s_Initialized;
-}
-
-struct SReadCursor
-{
-    const unsigned char* data;
-    size_t size;
-    size_t position;
+    const unsigned char* input = nullptr;
+    size_t inputSize = 0;
+    size_t position = 0;
+    std::vector<unsigned char>* output = nullptr;
+    bool outOfMemory = false;
+    char message[200] = {};
 };
 
-unsigned ReadCallback(void* output, size_t size, size_t count, void* user)
+SCodecContext& ContextOf(png_structp png)
 {
-    auto* cursor = static_cast<SReadCursor*>(user);
-    if (size == 0)
-        return 0;
-    size_t left = cursor->size - cursor->position;
-    size_t wanted = count <= left / size ? size * count : left - left % size;
-    if (output && wanted)
-        std::memcpy(output, cursor->data + cursor->position, wanted);
-    cursor->position += wanted;
-    return unsigned(wanted / size);
+    return *static_cast<SCodecContext*>(png_get_error_ptr(png));
 }
 
-unsigned WriteCallback(void* input, size_t size, size_t count, void* user)
+void OnError(png_structp png, png_const_charp message)
 {
-    auto* out = static_cast<std::vector<unsigned char>*>(user);
-    const auto* bytes = static_cast<const unsigned char*>(input);
-    out->insert(out->end(), bytes, bytes + size * count);
-    return unsigned(count);
+    SCodecContext& context = ContextOf(png);
+    std::snprintf(context.message, sizeof(context.message), "%s", message ? message : "libpng error");
+    png_longjmp(png, 1);
 }
 
-// Whether the image data of an encoded file inflates to exactly `expected` bytes.
-bool DataInflatesTo(const std::vector<unsigned char>& file, uint64_t expected)
+// Warnings concern chunks the engine does not use (colour profiles, text); the picture is fine.
+void OnWarning(png_structp, png_const_charp)
 {
-    size_t position = 8;
-    while (position + 12 <= file.size())
+}
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length)
+{
+    auto& context = *static_cast<SCodecContext*>(png_get_io_ptr(png));
+    if (length > context.inputSize - context.position)
+        png_error(png, "unexpected end of file");
+    std::memcpy(out, context.input + context.position, length);
+    context.position += length;
+}
+
+void WriteToMemory(png_structp png, png_bytep data, size_t length)
+{
+    auto& context = *static_cast<SCodecContext*>(png_get_io_ptr(png));
+    try
     {
-        unsigned length = ReadBE32(file.data() + position);
-        if (length > file.size() - position - 12)
-            return false;
-        if (IsType(file.data() + position + 4, "IDAT"))
-        {
-            z_stream stream{};
-            if (inflateInit(&stream) != Z_OK)
-                return false;
-            stream.next_in = const_cast<unsigned char*>(file.data() + position + 8);
-            stream.avail_in = length;
-            unsigned char scratch[65536];
-            uint64_t produced = 0;
-            int result = Z_OK;
-            while (result == Z_OK)
-            {
-                stream.next_out = scratch;
-                stream.avail_out = sizeof(scratch);
-                result = inflate(&stream, Z_NO_FLUSH);
-                produced += sizeof(scratch) - stream.avail_out;
-            }
-            inflateEnd(&stream);
-            return result == Z_STREAM_END && produced == expected;
-        }
-        position += 12 + size_t(length);
+        context.output->insert(context.output->end(), data, data + length);
     }
-    return false;
-}
-
-unsigned char ColorType(unsigned channels)
-{
-    return channels == 1 ? PNG_GREYSCALE : channels == 3 ? PNG_TRUECOLOR : PNG_TRUECOLOR_ALPHA;
-}
-
-// The whole file written here, for data pnglite cannot hold in its fixed-size output buffer.
-bool EncodeDirectly(const unsigned char* pixels, unsigned width, unsigned height, unsigned channels,
-                    std::vector<unsigned char>& out)
-{
-    size_t row = size_t(width) * channels;
-    std::vector<unsigned char> filtered((row + 1) * height);
-    for (unsigned y = 0; y < height; ++y)
+    catch (...)
     {
-        filtered[y * (row + 1)] = 0;
-        std::memcpy(&filtered[y * (row + 1) + 1], pixels + y * row, row);
+        context.outOfMemory = true;
     }
-    uLongf packedSize = compressBound(uLong(filtered.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (context.outOfMemory)
+        png_error(png, "out of memory");
+}
+
+void FlushMemory(png_structp)
+{
+}
+
+using PngWork = void (*)(png_structp, png_infop, void*);
+
+bool Guarded(png_structp png, png_infop info, PngWork work, void* argument)
+{
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    unsigned char header[13] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-        header[i] = (unsigned char)(width >> (24 - 8 * i));
-        header[4 + i] = (unsigned char)(height >> (24 - 8 * i));
-    }
-    header[8] = 8;
-    header[9] = ColorType(channels);
-    out.assign(kSignature, kSignature + 8);
-    AppendChunk(out, "IHDR", header, sizeof(header));
-    AppendChunk(out, "IDAT", packed.data(), packedSize);
-    AppendChunk(out, "IEND", nullptr, 0);
+    work(png, info, argument);
     return true;
+}
+
+struct SDecodeJob
+{
+    unsigned width, height, channels;
+    png_bytepp rows;
+};
+
+void DecodeWork(png_structp png, png_infop info, void* argument)
+{
+    const auto& job = *static_cast<const SDecodeJob*>(argument);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != job.width || png_get_image_height(png, info) != job.height)
+        png_error(png, "header differs from the checked one");
+    unsigned colorType = png_get_color_type(png, info);
+    // Palettes, 1-4 bit gray and colour keys (tRNS) expand to 8-bit samples and an alpha channel.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (job.channels == 4)
+    {
+        if (!(colorType & PNG_COLOR_MASK_COLOR))
+            png_set_gray_to_rgb(png);
+        // A palette or colour key whose transparency libpng dropped as invalid still needs alpha.
+        if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != job.channels || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != size_t(job.width) * job.channels)
+        png_error(png, "unexpected decoded layout");
+    png_read_image(png, job.rows);
+}
+
+struct SEncodeJob
+{
+    unsigned width, height, channels;
+    png_bytepp rows;
+};
+
+void EncodeWork(png_structp png, png_infop info, void* argument)
+{
+    const auto& job = *static_cast<const SEncodeJob*>(argument);
+    int colorType = job.channels == 1 ? PNG_COLOR_TYPE_GRAY : job.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
+    png_set_IHDR(png, info, job.width, job.height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, job.rows);
+    png_write_end(png, nullptr);
 }
 } // namespace
 
@@ -175,9 +205,9 @@ EPngStatus PngCodec::Prepare(const unsigned char* bytes, size_t size, SPngSource
         return PNG_Damaged;
     }
     const unsigned char* header = nullptr;
-    std::vector<std::pair<const unsigned char*, unsigned>> data;
+    unsigned char zlibHead[2] = {};
     uint64_t dataBytes = 0;
-    bool sawData = false, dataEnded = false;
+    bool sawData = false, dataEnded = false, sawPalette = false, sawKey = false;
     size_t position = 8;
     while (position < size)
     {
@@ -222,17 +252,23 @@ EPngStatus PngCodec::Prepare(const unsigned char* bytes, size_t size, SPngSource
                 return PNG_Damaged;
             }
             sawData = true;
-            if (length)
-                data.emplace_back(payload, length);
+            // The first two bytes of the zlib stream, wherever the chunks split them.
+            for (unsigned i = 0; i < length && dataBytes + i < 2; ++i)
+                zlibHead[dataBytes + i] = payload[i];
             dataBytes += length;
         }
         else
         {
             dataEnded = sawData;
-            if (isEnd)
-                break;
+            if (!sawData)
+            {
+                sawPalette = sawPalette || IsType(type, "PLTE");
+                sawKey = sawKey || IsType(type, "tRNS");
+            }
         }
         position += 12 + size_t(length);
+        if (isEnd)
+            break;
     }
     if (!header || dataBytes == 0)
     {
@@ -247,35 +283,37 @@ EPngStatus PngCodec::Prepare(const unsigned char* bytes, size_t size, SPngSource
         reason = "bad picture size";
         return PNG_Damaged;
     }
-    if (colorType != PNG_GREYSCALE && colorType != PNG_TRUECOLOR && colorType != PNG_TRUECOLOR_ALPHA)
-        return PNG_WrongColorType;
-    if (header[10] != 0 || header[11] != 0)
+    unsigned samples = StoredSamples(colorType, depth);
+    if (!samples)
     {
-        reason = "unknown compression or filter method";
+        reason = STLString::format("colour type %u with %u-bit samples", colorType, depth);
         return PNG_Damaged;
     }
-    if (depth != 8 || header[12] != 0)
+    if (header[10] != 0 || header[11] != 0 || header[12] > 1)
     {
-        reason = depth != 8 ? STLString::format("%u-bit channels", depth) : std::string("interlaced");
-        return PNG_Unsupported;
+        reason = "unknown compression, filter or interlace method";
+        return PNG_Damaged;
+    }
+    if (colorType == kPalette && !sawPalette)
+    {
+        reason = "no palette before the image data";
+        return PNG_Damaged;
     }
     if (width > Image::MaxSize || height > Image::MaxSize)
     {
         reason = STLString::format("%ux%u", width, height);
         return PNG_TooLarge;
     }
-    unsigned channels = colorType == PNG_GREYSCALE ? 1 : colorType == PNG_TRUECOLOR ? 3 : 4;
-    uint64_t raw = uint64_t(height) * (uint64_t(width) * channels + 1);
+    uint64_t raw = FilteredSize(width, height, samples * depth, header[12] == 1);
     if (raw > dataBytes * kMaxInflateRatio + kInflateSlack)
     {
         reason = "declared size exceeds its data";
         return PNG_Damaged;
     }
 
-    // pnglite prints zlib's message for a stream it cannot start, and that message is null when the
-    // stream asks for a preset dictionary (which PNG forbids): refuse such headers here.
-    const unsigned char* zlib = data.front().first;
-    unsigned cmf = zlib[0], flags = data.front().second > 1 ? zlib[1] : (data.size() > 1 ? data[1].first[0] : 0);
+    // PNG forbids preset dictionaries and other zlib methods: name them here rather than as a
+    // decoder's message.
+    unsigned cmf = zlibHead[0], flags = zlibHead[1];
     if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flags) % 31 != 0 || (flags & 0x20))
     {
         reason = "bad compressed data header";
@@ -284,39 +322,40 @@ EPngStatus PngCodec::Prepare(const unsigned char* bytes, size_t size, SPngSource
 
     source.width = width;
     source.height = height;
-    source.channels = channels;
-    std::vector<unsigned char>& stream = source.stream;
-    stream.reserve(8 + 25 + 12 + size_t(dataBytes) + 12);
-    stream.assign(kSignature, kSignature + 8);
-    AppendChunk(stream, "IHDR", header, 13);
-    // One data chunk: pnglite fails on empty chunks and on anything between data chunks.
-    AppendBE32(stream, unsigned(dataBytes));
-    size_t typeStart = stream.size();
-    stream.insert(stream.end(), {'I', 'D', 'A', 'T'});
-    for (const auto& [bytesOfChunk, length] : data)
-        stream.insert(stream.end(), bytesOfChunk, bytesOfChunk + length);
-    AppendBE32(stream, unsigned(crc32(0L, stream.data() + typeStart, uInt(dataBytes + 4))));
-    AppendChunk(stream, "IEND", nullptr, 0);
+    bool alpha = colorType == kPalette || colorType == kGrayAlpha || colorType == kRGBA || sawKey;
+    source.channels = alpha ? 4 : colorType == kGray ? 1 : 3;
+    // Bytes after the end chunk are not the decoder's business.
+    source.stream.assign(bytes, bytes + position);
     return PNG_Ok;
 }
 
 bool PngCodec::Decode(const SPngSource& source, unsigned char* out, std::string& reason)
 {
-    EnsureInitialized();
-    png_t png;
-    std::memset(&png, 0, sizeof(png));
-    SReadCursor cursor{source.stream.data(), source.stream.size(), 0};
-    int result = png_open_read(&png, &ReadCallback, &cursor);
-    if (result == PNG_NO_ERROR && (png.width != source.width || png.height != source.height || png.bpp != source.channels))
-        result = PNG_HEADER_ERROR;
-    if (result == PNG_NO_ERROR)
-        result = png_get_data(&png, out);
-    if (result != PNG_NO_ERROR)
+    SCodecContext context;
+    context.input = source.stream.data();
+    context.inputSize = source.stream.size();
+    std::vector<png_bytep> rows(source.height);
+    size_t pitch = size_t(source.width) * source.channels;
+    for (unsigned y = 0; y < source.height; ++y)
+        rows[y] = out + y * pitch;
+
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, &OnError, &OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
     {
-        reason = png_error_string(result);
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        reason = "out of memory";
         return false;
     }
-    return true;
+    // The checker has measured the file: the decoder's own size limits would only get in the way.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_read_fn(png, &context, &ReadFromMemory);
+    SDecodeJob job{source.width, source.height, source.channels, rows.data()};
+    bool decoded = Guarded(png, info, &DecodeWork, &job);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded)
+        reason = context.message;
+    return decoded;
 }
 
 bool PngCodec::Encode(const unsigned char* pixels, unsigned width, unsigned height, unsigned channels,
@@ -325,15 +364,25 @@ bool PngCodec::Encode(const unsigned char* pixels, unsigned width, unsigned heig
     out.clear();
     if (!pixels || width == 0 || height == 0 || (channels != 1 && channels != 3 && channels != 4))
         return false;
-    EnsureInitialized();
-    png_t png;
-    std::memset(&png, 0, sizeof(png));
-    png_open_write(&png, &WriteCallback, &out);
-    png_set_data(&png, width, height, 8, ColorType(channels), const_cast<unsigned char*>(pixels));
-    // pnglite cannot tell when its data did not fit (pictures that do not compress): check, and write
-    // such files here.
-    uint64_t expected = uint64_t(height) * (uint64_t(width) * channels + 1);
-    if (DataInflatesTo(out, expected))
-        return true;
-    return EncodeDirectly(pixels, width, height, channels, out);
+    SCodecContext context;
+    context.output = &out;
+    std::vector<png_bytep> rows(height);
+    size_t pitch = size_t(width) * channels;
+    for (unsigned y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels + y * pitch);
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, &OnError, &OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &context, &WriteToMemory, &FlushMemory);
+    SEncodeJob job{width, height, channels, rows.data()};
+    bool encoded = Guarded(png, info, &EncodeWork, &job);
+    png_destroy_write_struct(&png, &info);
+    if (!encoded)
+        out.clear();
+    return encoded;
 }

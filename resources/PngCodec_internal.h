@@ -1,7 +1,7 @@
 #pragma once
-// The PNG codec behind Image, used only inside this folder. pnglite trusts its input (chunk lengths,
-// sizes, chunk order), so every file is checked here first and handed to it as a clean stream:
-// signature, header, one data chunk holding all image data, end.
+// The PNG codec behind Image, used only inside this folder. Every file is walked here first (signature,
+// chunk lengths and order, header, checksums of the header and data) so that damage is named in the log
+// and sizes are known before anything is allocated; libpng then decodes the checked bytes.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -9,10 +9,8 @@
 enum EPngStatus
 {
     PNG_Ok,
-    PNG_Damaged,         // not a PNG, truncated, bad checksums, sizes beyond the data
-    PNG_WrongColorType,  // palette or gray with alpha
-    PNG_Unsupported,     // 16-bit channels or interlaced
-    PNG_TooLarge,        // a side beyond Image::MaxSize
+    PNG_Damaged,  // not a PNG, truncated, bad checksums, sizes beyond the data
+    PNG_TooLarge, // a side beyond Image::MaxSize
 };
 
 // A checked file, ready for decoding.
@@ -20,7 +18,8 @@ struct SPngSource
 {
     unsigned width = 0;
     unsigned height = 0;
-    unsigned channels = 0; // 1 gray, 3 RGB, 4 RGBA
+    // What the picture decodes to: 1 gray, 3 RGB, 4 RGBA (palettes, gray with alpha and colour keys).
+    unsigned channels = 0;
     std::vector<unsigned char> stream;
 };
 

@@ -9,7 +9,7 @@ packages=(
   libbox2d-dev
   libopenal-dev libogg-dev libvorbis-dev
   libzip-dev zlib1g-dev liblz4-dev
-  libpnglite-dev libpng-dev
+  libpng-dev
   librapidxml-dev libsparsehash-dev
   librsvg2-bin imagemagick fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -54,7 +54,7 @@ TEST_F(XMLSerializationTest, DocumentShape)
     CTestItem* item = CObject::CreateObject<CTestItem>();
     item->m_Value = 3;
     item->m_Text = "a<b";
-    std::string expected = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<serialization version=\"3\">\n"
                            "\t<object index=\"" +
                            std::to_string(item->GetIndex()) +
@@ -195,6 +195,101 @@ TEST_F(XMLSerializationTest, LoadingRules)
         EXPECT_EQ(log.Lines(LOG_Reflection), c.lines) << c.what;
         thing->Destroy();
     }
+}
+
+// CDATA sections are the value's text, alone or between plain text, for any scalar or vector item.
+TEST_F(XMLSerializationTest, CDataSectionsAreReadAsTheValue)
+{
+    struct Case
+    {
+        const char* what;
+        std::string properties;
+        void (*check)(const CTestThing&);
+    };
+    const Case cases[] = {
+        {"string with markup characters", "<property name=\"String\"><![CDATA[a<b> & \"c\"]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_String, "a<b> & \"c\""); }},
+        {"plain text around CDATA", "<property name=\"String\">x<![CDATA[<y>]]>z<![CDATA[!]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_String, "x<y>z!"); }},
+        {"empty CDATA", "<property name=\"String\"><![CDATA[]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_String, ""); }},
+        {"multi-line script", "<property name=\"String\"><![CDATA[if a < b then\n  go()\nend]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_String, "if a < b then\n  go()\nend"); }},
+        {"number", "<property name=\"Int\"><![CDATA[42]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_Int, 42); }},
+        {"option name", "<property name=\"Color\"><![CDATA[TC_Blue]]></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_Color, TC_Blue); }},
+        {"vector items", "<property name=\"Words\"><item><![CDATA[p&q]]></item><item>r</item></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_Words, (std::vector<std::string>{"p&q", "r"})); }},
+        {"structure member", "<property name=\"Point\"><property name=\"Y\"><![CDATA[6]]></property></property>",
+         [](const CTestThing& t) { EXPECT_EQ(t.m_Point.m_Y, 6); }},
+    };
+    for (const Case& c : cases)
+    {
+        CLogCapture log;
+        CTestThing* thing = Load(Document(c.properties));
+        ASSERT_NE(thing, nullptr) << c.what;
+        c.check(*thing);
+        EXPECT_TRUE(log.Lines(LOG_Reflection).empty()) << c.what;
+        thing->Destroy();
+    }
+}
+
+// Line ends read as XML defines them: CRLF and lone CR become LF, in plain text and CDATA alike; a
+// CR written as a character reference is kept.
+TEST_F(XMLSerializationTest, LineEndsAreNormalisedOnRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::string value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CRLF", "a\r\nb\r\nc", "a\nb\nc"},
+        {"lone CR", "a\rb\rc", "a\nb\nc"},
+        {"CR before CRLF", "a\r\r\nb", "a\n\nb"},
+        {"LF then CR", "a\n\rb", "a\n\nb"},
+        {"CR at the end", "ab\r", "ab\n"},
+        {"CRLF inside CDATA", "<![CDATA[x\r\ny\rz]]>", "x\ny\nz"},
+        {"character reference", "a&#13;b&#xD;&#10;c", "a\rb\r\nc"},
+        {"LF alone untouched", "a\nb", "a\nb"},
+    };
+    for (const Case& c : cases)
+    {
+        // The document's own line ends are CRLF too.
+        std::string text = Document("\r\n<property name=\"String\">" + c.value + "</property>\r\n" +
+                                    "<property name=\"Int\">\r\n5\r\n</property>");
+        CTestThing* thing = Load(text);
+        ASSERT_NE(thing, nullptr) << c.what;
+        EXPECT_EQ(thing->m_String, c.expected) << c.what;
+        EXPECT_EQ(thing->m_Int, 5) << c.what;
+        thing->Destroy();
+    }
+}
+
+// Documents declare the UTF-8 their bytes are in; documents declaring ISO-8859-1 over the same bytes,
+// as older ones do, read the same.
+TEST_F(XMLSerializationTest, NonAsciiTextIsDeclaredUtf8AndOldDeclarationsStillLoad)
+{
+    const std::string text = "Gr\xC3\xBC\xC3\x9F""e \xE2\x86\x92 \xE2\x9C\x93";
+    CTestThing* source = CObject::CreateObject<CTestThing>();
+    source->m_String = text;
+    std::string saved = Save(source);
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find(text), std::string::npos) << "written as UTF-8 bytes";
+    CTestThing* copy = Load(saved);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_String, text);
+
+    std::string old = saved;
+    old.replace(old.find("UTF-8"), 5, "ISO-8859-1");
+    CTestThing* oldCopy = Load(old);
+    ASSERT_NE(oldCopy, nullptr);
+    EXPECT_EQ(oldCopy->m_String, text);
+    source->Destroy();
+    copy->Destroy();
+    oldCopy->Destroy();
 }
 
 TEST_F(XMLSerializationTest, FloatsSaveWithSixDigits)

@@ -70,7 +70,7 @@ TEST_F(ImageRobustnessTest, DamagedPngFilesAreRefusedWithALogLine)
     longChunk[ChunkOffset("IDAT") + 1] = char(0x7F); // the data chunk's length now reaches past the file
     std::string badZlib = sig + header + PngChunk("IDAT", "this is not a zlib stream at all") + end;
     std::string badFilter = sig + header + PngChunk("IDAT", Deflate(Raw(6, 4, 4, 9))) + end;
-    // A zlib stream asking for a preset dictionary: the codec would print a null message and crash.
+    // A zlib stream asking for a preset dictionary, which PNG forbids.
     std::string dictionary = sig + header + PngChunk("IDAT", std::string("\x78\x20\0\0\0\1\x63\0\0", 9)) + end;
 
     struct Case
@@ -91,12 +91,20 @@ TEST_F(ImageRobustnessTest, DamagedPngFilesAreRefusedWithALogLine)
         {"8000 x 8000 in a few bytes", sig + PngChunk("IHDR", PngHeaderData(8000, 8000, 8, 6)) + data + end,
          "declared size exceeds its data"},
         {"zero width", sig + PngChunk("IHDR", PngHeaderData(0, 4, 8, 6)) + data + end, "bad picture size"},
-        {"palette", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 3)) + data + end,
-         "PNG: Not an RGB or RGBA or GRAYSCALE image"},
-        {"gray with alpha", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 4)) + data + end,
-         "PNG: Not an RGB or RGBA or GRAYSCALE image"},
-        {"16-bit channels", sig + PngChunk("IHDR", PngHeaderData(6, 4, 16, 6)) + data + end, "16-bit channels"},
-        {"interlaced", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 6, 1)) + data + end, "interlaced"},
+        {"palette without its palette", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 3)) + data + end,
+         "no palette before the image data"},
+        {"gray with alpha, data for half the rows",
+         sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 4)) + PngChunk("IDAT", Deflate(Raw(6, 2, 2))) + end,
+         "PNG: File error"},
+        {"16-bit channels, data for 8-bit ones", sig + PngChunk("IHDR", PngHeaderData(6, 4, 16, 6)) + data + end,
+         "PNG: File error"},
+        {"interlaced, data for half the rows",
+         sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 6, 1)) + PngChunk("IDAT", Deflate(Raw(6, 2, 4))) + end,
+         "PNG: File error"},
+        {"4-bit RGB", sig + PngChunk("IHDR", PngHeaderData(6, 4, 4, 2)) + data + end, "colour type 2 with 4-bit"},
+        {"unknown colour type", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 5)) + data + end, "colour type 5"},
+        {"unknown interlace method", sig + PngChunk("IHDR", PngHeaderData(6, 4, 8, 6, 2)) + data + end,
+         "interlace method"},
         {"data split by text", sig + header + data + PngChunk("tEXt", "a\0b") + data + end, "split"},
         {"no data", sig + header + end, "no image data"},
         {"data before the header", sig + data + header + end, "header is not the first chunk"},

@@ -47,6 +47,11 @@ unsigned short CNamesMap::AllocateIndex(std::string_view key)
     if (found != m_Map.end())
         return found->second;
 
+    if (m_Counting)
+    {
+        m_Counting->emplace(key);
+        return 0;
+    }
     if (m_Texts.size() > MaxNames)
     {
         // Fatal on purpose: wrapping would alias new names onto old ones and corrupt every lookup.
@@ -77,6 +82,18 @@ const char* CNamesMap::TranslateIndex(unsigned short index) const
     if (index == 0 || index >= m_Texts.size())
         return "";
     return m_Texts[index].c_str();
+}
+
+CNewNamesCount::CNewNamesCount()
+{
+    if (GNames)
+        GNames->SetNewNamesCount(&m_Texts);
+}
+
+CNewNamesCount::~CNewNamesCount()
+{
+    if (GNames)
+        GNames->SetNewNamesCount(nullptr);
 }
 
 CName::CName(const char* text) : m_Index(GNames->AllocateIndex(text))

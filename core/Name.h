@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 // The process-wide table of interned texts. It only grows: a text keeps its index until exit.
 // Main thread only (no lock). One instance, GNames, created by CSystem after GRTTI.
@@ -13,6 +14,9 @@ class CNamesMap
 public:
     // The most non-empty names a 16-bit index can address.
     static constexpr unsigned MaxNames = 65535;
+    // The most names loaded data may bring the table to. The rest is kept for the program's own
+    // names (classes, properties, engine texts), so data can never make the table full.
+    static constexpr unsigned MaxDataNames = MaxNames - 4096;
 
     CNamesMap();
     // The views in the map must point into the copy's own texts, so copying rebuilds the map.
@@ -30,6 +34,12 @@ public:
     const char* TranslateIndex(unsigned short index) const;
 
     unsigned GetCount() const { return unsigned(m_Texts.size()); }
+    // Whether `newNames` more names would keep the table within the data allowance.
+    bool HasRoomForData(size_t newNames) const { return GetCount() - 1 + newNames <= MaxDataNames; }
+
+    // While a count is running (CNewNamesCount), new texts are collected there instead of entered
+    // and get index 0.
+    void SetNewNamesCount(std::unordered_set<std::string>* count) { m_Counting = count; }
 
 private:
     // A deque never moves its elements, so the views the map holds stay valid as the table grows
@@ -37,9 +47,27 @@ private:
     std::deque<std::string> m_Texts;
     google::dense_hash_map<std::string_view, unsigned short, std::hash<std::string_view>> m_Map;
     unsigned short m_Next = 1;
+    std::unordered_set<std::string>* m_Counting = nullptr;
 };
 
 extern CNamesMap* GNames;
+
+// The distinct texts a piece of data would enter, found without entering them: while one lives,
+// each new text that GNames is asked for is collected and gets index 0 instead. Loaders run their
+// conversion once under it to refuse data that would pass the data allowance. Not nested.
+class CNewNamesCount
+{
+public:
+    CNewNamesCount();
+    ~CNewNamesCount();
+    CNewNamesCount(const CNewNamesCount&) = delete;
+    CNewNamesCount& operator=(const CNewNamesCount&) = delete;
+
+    size_t GetCount() const { return m_Texts.size(); }
+
+private:
+    std::unordered_set<std::string> m_Texts;
+};
 
 // A 16-bit handle of an interned text: equality and ordering are integer work.
 // Indices depend on registration order and never leave the process.
@@ -66,6 +94,12 @@ public:
     void clear() { m_Index = 0; }
     const char* c_str() const;
     unsigned short GetIndex() const { return m_Index; }
+
+    // Whether loaded data may have `text` as a name: it is entered already or the data allowance has room.
+    static bool CanEnterFromData(std::string_view text)
+    {
+        return GNames->FindIndex(text) != 0 || GNames->HasRoomForData(1);
+    }
 
     // The name of a text already entered, or the empty name: never enters the text.
     static CName Find(std::string_view text)

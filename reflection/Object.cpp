@@ -171,13 +171,23 @@ void CObject::Release()
 
 void CObject::ReleaseDestroyedObjects()
 {
-    if (s_ObjectsToDestroy.empty())
+    // The next entry of the queue to release, shared by nested calls: an object whose OnRelease
+    // releases the queue again (a world clearing itself) continues the pass instead of starting it
+    // over at itself and at objects already freed.
+    static size_t s_Next = 0;
+    static int s_Depth = 0;
+    if (s_Next >= s_ObjectsToDestroy.size())
         return;
     ++s_ReleaseCount;
+    ++s_Depth;
     // By index: objects queued while releasing go in the same pass.
-    for (size_t i = 0; i < s_ObjectsToDestroy.size(); ++i)
-        s_ObjectsToDestroy[i]->Release();
-    s_ObjectsToDestroy.clear();
+    while (s_Next < s_ObjectsToDestroy.size())
+        s_ObjectsToDestroy[s_Next++]->Release();
+    if (--s_Depth == 0)
+    {
+        s_ObjectsToDestroy.clear();
+        s_Next = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -135,7 +135,7 @@ public:
     // the destructor, the memory.
     void Release();
     // Releases every queued object in queue order, including objects queued meanwhile. The system
-    // calls it once per frame after rendering.
+    // calls it once per frame after rendering. A call made from an OnRelease continues the running pass.
     static void ReleaseDestroyedObjects();
     // Counts the release passes that freed anything. A walk over object pointers taken before it changed
     // (a world's message, tick or timer walk) must stop: the objects may be gone.

@@ -230,9 +230,54 @@ rapidxml::xml_node<char>* GetXMLObjectElement(rapidxml::xml_document<char>& docu
     return object;
 }
 
-CMemoryWriter* XMLToBinary(rapidxml::xml_node<char>* objectElement, CClass* expected)
+namespace
+{
+// The most texts the conversion of `element` can enter: one per element value and attribute.
+size_t MostNewNames(const XMLNode* element)
+{
+    size_t count = 0;
+    std::vector<const XMLNode*> pending{element};
+    while (!pending.empty())
+    {
+        const XMLNode* node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const XMLAttribute* attribute = node->first_attribute(); attribute;
+             attribute = attribute->next_attribute())
+            ++count;
+        for (const XMLNode* child = node->first_node(); child; child = child->next_sibling())
+            pending.push_back(child);
+    }
+    return count;
+}
+
+// False (logged) when converting the document would enter more names than data may. Only a
+// document that could pass the allowance at all is converted once without entering anything, to
+// count exactly; the names table must never fill up from data, which would be fatal.
+bool HasRoomForNames(XMLNode* objectElement, const CObjectProperty& property, const char* source)
+{
+    if (!GNames || GNames->HasRoomForData(MostNewNames(objectElement)))
+        return true;
+    size_t newNames = 0;
+    {
+        CNewNamesCount count;
+        CMemoryWriter scratch;
+        property.XMLConverter(objectElement, scratch);
+        newNames = count.GetCount();
+    }
+    if (GNames->HasRoomForData(newNames))
+        return true;
+    VeskLog(LOG_Reflection, "XML document '%s' refused: it would add %zu names to a table of %u (at most %u from data)",
+            source ? source : "", newNames, GNames->GetCount() - 1, CNamesMap::MaxDataNames);
+    return false;
+}
+} // namespace
+
+CMemoryWriter* XMLToBinary(rapidxml::xml_node<char>* objectElement, CClass* expected, const char* source)
 {
     CObjectProperty property = MakeRootProperty(expected);
+    if (!HasRoomForNames(objectElement, property, source))
+        return CMemoryWriter::CreateOnSharedBuffer();
     CMemoryWriter* writer = CMemoryWriter::CreateOnSharedBuffer();
     property.XMLConverter(objectElement, *writer);
     return writer;
@@ -263,7 +308,7 @@ CObject* ObjectFromXML(std::string_view text, CClass* expected, const char* sour
     XMLNode* element = GetXMLObjectElement(document, true, source);
     if (!element)
         return nullptr;
-    std::unique_ptr<CMemoryWriter> writer(XMLToBinary(element, expected));
+    std::unique_ptr<CMemoryWriter> writer(XMLToBinary(element, expected, source));
     CObjectReferencesMapper mapper;
     CObject* object = ObjectFromBinary(writer->GetData(), writer->GetSize(), expected, &mapper);
     mapper.Resolve();

@@ -34,8 +34,10 @@ rapidxml::xml_node<char>* GetXMLObjectElement(rapidxml::xml_document<char>& docu
 
 // An object element as a binary object payload (id, class, template, records). The writer starts on
 // the shared buffer: the caller reads its GetData()/GetSize() before any other use of that buffer,
-// then deletes it. `expected` is the class the caller expects (CObject when null).
-CMemoryWriter* XMLToBinary(rapidxml::xml_node<char>* objectElement, CClass* expected);
+// then deletes it. `expected` is the class the caller expects (CObject when null). A document that
+// would bring the names table past its data allowance gives an empty payload (logged with `source`)
+// and enters none of its names.
+CMemoryWriter* XMLToBinary(rapidxml::xml_node<char>* objectElement, CClass* expected, const char* source = "");
 // Reads an object payload into a new object of `expected` or a class derived from it; null (logged)
 // when there is none. References are recorded in `mapper` when given (the caller resolves).
 CObject* ObjectFromBinary(const void* data, unsigned size, CClass* expected, CObjectReferencesMapper* mapper);

@@ -122,7 +122,7 @@ bool CResource::LoadFromStream(IFile& file)
     if (!element)
         return false;
     // The document's object is read into this resource, through a root member of its own class.
-    std::unique_ptr<CMemoryWriter> binary(XMLToBinary(element, GetClass()));
+    std::unique_ptr<CMemoryWriter> binary(XMLToBinary(element, GetClass(), m_LoadKey.c_str()));
     CMemoryReader reader(binary->GetData(), binary->GetSize(), false);
     CObjectProperty root(CName(), 0, IProperty::PF_Inlined, GetClass());
     CObject* self = this;

@@ -190,7 +190,14 @@ void CNode::SetScissorRect(FRect* rect)
 void CNode::OnInitialize()
 {
     if (m_BaseTemplate)
-        m_BaseTemplate = CName(STLString::lowercase(m_BaseTemplate.c_str()));
+    {
+        const std::string lower = STLString::lowercase(m_BaseTemplate.c_str());
+        if (CName::CanEnterFromData(lower))
+            m_BaseTemplate = CName(lower);
+        else
+            VeskLog(LOG_General, "Node '%s': the names table is full for data; template '%s' keeps its case",
+                    m_Name.c_str(), m_BaseTemplate.c_str());
+    }
     if (m_Group == "Templates")
     {
         SetFlag(NF_Template);

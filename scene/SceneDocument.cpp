@@ -109,7 +109,7 @@ std::vector<unsigned char> ToBinary(const std::string& text, CClass* expected, c
                  "%s: document object of class '%s' is not a '%s', skipped", source, className.c_str(),
                  expected ? expected->GetName().c_str() : "");
     Prune(object, source);
-    std::unique_ptr<CMemoryWriter> writer(XMLToBinary(object, expected));
+    std::unique_ptr<CMemoryWriter> writer(XMLToBinary(object, expected, source));
     auto* data = static_cast<const unsigned char*>(writer->GetData());
     return std::vector<unsigned char>(data, data + writer->GetSize());
 }

@@ -8,7 +8,15 @@ class CSubSceneNode : public CNode
 {
     VESK_DECLARE_CLASS(CSubSceneNode, CNode)
 public:
+    // Most sub-scenes inside one another; a deeper one stays empty.
+    static constexpr unsigned MaxNesting = 16;
+    // Most nodes sub-scenes may bring into one load (one initialization pass), whatever their nesting.
+    static constexpr unsigned MaxNodesPerLoad = 50000;
+
     CSubSceneNode();
+    // `name` with "/" separators and without "." segments, empty segments or "folder/.." pairs. Scene
+    // names are compared in lower case on top of this: the data were authored where file names ignore case.
+    static std::string CleanSceneName(const std::string& name);
     void InitClass(CPropertyBuilder& builder);
 
     void OnInitialize() override;

@@ -422,8 +422,36 @@ void CWorld::UpdateTransforms()
     m_TransformUpdates.clear();
 }
 
+bool CWorld::TakeSubSceneNodes(size_t nodes, size_t limit, const std::string& scene)
+{
+    if (m_SubSceneNodes + nodes > limit)
+    {
+        if (!m_SubSceneLimitReported)
+            VeskLog(LOG_General, "Sub-scene '%s' left out: sub-scenes bring too many nodes into one load (at most %zu)",
+                    scene.c_str(), limit);
+        m_SubSceneLimitReported = true;
+        return false;
+    }
+    m_SubSceneNodes += nodes;
+    return true;
+}
+
 void CWorld::InitializeNodes()
 {
+    // The sub-scene count starts afresh with each outermost pass.
+    struct SPass
+    {
+        explicit SPass(CWorld& world) : m_World(world)
+        {
+            if (m_World.m_InitializeDepth++ == 0)
+            {
+                m_World.m_SubSceneNodes = 0;
+                m_World.m_SubSceneLimitReported = false;
+            }
+        }
+        ~SPass() { --m_World.m_InitializeDepth; }
+        CWorld& m_World;
+    } pass(*this);
     const unsigned generation = GetGeneration();
     while (!m_PendingInit.empty())
     {

@@ -228,6 +228,10 @@ public:
     // handler restarting a level, say): every walk started before stops instead of touching freed nodes.
     void ReleaseDestroyedObjects();
     void SetSortNeeded() { m_SortNeeded = true; }
+    // Counts `nodes` more brought in by sub-scenes during the running initialization pass (a load
+    // and everything it pulls in). False when that would pass `limit`: the caller leaves them out.
+    // `scene` names the refused content in the log line, which comes once per pass.
+    bool TakeSubSceneNodes(size_t nodes, size_t limit, const std::string& scene);
     const std::list<CNode*>& GetInputableList() const { return m_InputList; }
     const std::list<CNode*>& GetTickableList() const { return m_TickList; }
     const std::list<CNode*>& GetEditorList() const { return m_EditorList; }
@@ -330,6 +334,10 @@ private:
     std::list<CNode*>::iterator m_TickNext;
     bool m_Ticking = false;
     bool m_FiringTimers = false;
+    // Sub-scene nodes of the running initialization pass; nested passes share the outermost one's.
+    size_t m_SubSceneNodes = 0;
+    bool m_SubSceneLimitReported = false;
+    int m_InitializeDepth = 0;
 };
 
 // The world of the game object; null while none exists.

@@ -335,6 +335,8 @@ NodeTemplate* CWorld::LoadTemplate(const std::string& path, bool replace)
     const std::string key = STLString::lowercase(base);
     if (key.empty())
         return nullptr;
+    VESK_CHECK_V(CName::CanEnterFromData(path) && CName::CanEnterFromData(base), nullptr,
+                 "Template '%s' is left out: the names table is full for data", path.c_str());
     std::vector<unsigned char> blob = SceneDocument::ToBinary(text, CNode::GetStaticClass(), path.c_str());
     VESK_CHECK_V(!blob.empty(), nullptr, "Template '%s' could not be read and is left out", path.c_str());
 

@@ -103,3 +103,29 @@ TEST_F(NameTest, CopiedTableOwnsItsTexts)
     EXPECT_EQ(assigned.AllocateIndex("gamma"), 3);
     EXPECT_EQ(m_Names.AllocateIndex("gamma"), 3);
 }
+
+TEST_F(NameTest, CountingNewNamesEntersNothing)
+{
+    CName known("known");
+    const unsigned before = m_Names.GetCount();
+    {
+        CNewNamesCount count;
+        EXPECT_EQ(CName("known"), known) << "texts already entered keep their index";
+        for (const char* text : {"a", "b", "a", ""})
+            EXPECT_EQ(CName(text).GetIndex(), 0) << text;
+        EXPECT_EQ(count.GetCount(), 2u);
+        EXPECT_EQ(m_Names.GetCount(), before);
+    }
+    EXPECT_NE(CName("a").GetIndex(), 0) << "entering works again once the count is over";
+}
+
+TEST_F(NameTest, DataMayNotTakeTheProgramsReserve)
+{
+    while (m_Names.GetCount() - 1 < CNamesMap::MaxDataNames)
+        CName("n" + std::to_string(m_Names.GetCount()));
+    EXPECT_FALSE(m_Names.HasRoomForData(1));
+    EXPECT_TRUE(m_Names.HasRoomForData(0));
+    EXPECT_FALSE(CName::CanEnterFromData("fresh"));
+    EXPECT_TRUE(CName::CanEnterFromData("n5")) << "names already entered are always fine";
+    EXPECT_NE(CName("program").GetIndex(), 0) << "the program still has its reserve";
+}

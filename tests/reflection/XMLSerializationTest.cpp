@@ -400,3 +400,69 @@ TEST_F(XMLSerializationTest, BinaryToXMLDiagnostics)
         EXPECT_NE(XMLToString(document).find("<property name=\"Short\">4</property>"), std::string::npos) << c.what;
     }
 }
+
+// Data can never fill the names table (which is fatal): a document that would pass the data
+// allowance is refused before any of its names is entered, and the table keeps working.
+TEST_F(XMLSerializationTest, DocumentsThatWouldFillTheNamesTableAreRefused)
+{
+    // A copy of the table keeps every index, so the registered classes still read; the real table
+    // stays as it was for the other tests.
+    CNamesMap names(*GNames);
+    CNamesMap* real = GNames;
+    GNames = &names;
+
+    // Objects of unknown classes: each distinct class name would be a new name.
+    auto unknownClasses = [](size_t count, const std::string& prefix) {
+        std::string items = "<property name=\"Int\">5</property><property name=\"Items\">";
+        for (size_t i = 0; i < count; ++i)
+            items += "<item><object index=\"" + std::to_string(i + 2) + "\" class=\"" + prefix + std::to_string(i) +
+                     "\"/></item>";
+        return Document(items + "</property>");
+    };
+    const unsigned room = CNamesMap::MaxDataNames - (names.GetCount() - 1);
+    const size_t nearlyFull = CNamesMap::MaxDataNames - 5;
+    const struct
+    {
+        const char* what;
+        size_t fill;   // the program's own names fill the table this far first
+        size_t count;  // distinct new names in the document
+        bool loads;
+    } cases[] = {
+        {"far more names than the table holds", 0, 70000, false},
+        {"one more than data may enter", 0, room + 1, false},
+        {"table nearly full, a few too many", nearlyFull, 6, false},
+        {"table nearly full, just enough", nearlyFull, 5, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        while (names.GetCount() - 1 < c.fill)
+            CName("program" + std::to_string(names.GetCount()));
+        const unsigned count = names.GetCount();
+        CLogCapture log;
+        CTestThing* thing = Load(unknownClasses(c.count, std::string("CMissing") + std::to_string(count) + "_"));
+        if (!c.loads)
+        {
+            EXPECT_EQ(thing, nullptr);
+            EXPECT_EQ(names.GetCount(), count) << "none of its names was entered";
+            EXPECT_TRUE(log.Contains(LOG_Reflection, "XML document 'doc' refused"));
+        }
+        else
+        {
+            ASSERT_NE(thing, nullptr);
+            EXPECT_EQ(thing->m_Int, 5);
+            EXPECT_EQ(names.GetCount(), count + c.count);
+            thing->Destroy();
+        }
+
+        // Names already in the table still work, for data and for the program.
+        CTestThing* known = Load(Document("<property name=\"Int\">9</property><property name=\"Name\">Int</property>"));
+        ASSERT_NE(known, nullptr);
+        EXPECT_EQ(known->m_Int, 9);
+        EXPECT_EQ(known->m_Name, CName::Find("Int"));
+        known->Destroy();
+        EXPECT_STREQ(CName("Int").c_str(), "Int");
+        CObject::ReleaseDestroyedObjects();
+    }
+    GNames = real;
+}

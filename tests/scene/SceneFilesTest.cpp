@@ -269,3 +269,25 @@ TEST_F(SceneFilesTest, ArchivesThatCannotBeOpenedLoadEmpty)
     }
     EXPECT_FALSE(World()->Save("../outside")) << "a name leaving the data folder is refused";
 }
+
+TEST_F(SceneFilesTest, AnEntityThatWouldFillTheNamesTableIsLeftOut)
+{
+    // A copy keeps every index; the process's own table stays as it was.
+    CNamesMap names(*GNames);
+    CNamesMap* real = GNames;
+    GNames = &names;
+    std::string children;
+    for (int i = 0; i < 70000; ++i)
+        children += NodeXML("CNode", i + 2, Prop("Name", "Crowd" + std::to_string(i)));
+    WriteSceneArchive("crowded", {{"Scene.CWorld", Document(NodeXML("CWorld", 1, Prop("Music", "calm")))},
+                                  {"Huge.CEntity", Document(NodeXML("CProbeNode", 1, Prop("Name", "Huge"), children))},
+                                  {"Small.CEntity", Document(NodeXML("CProbeNode", 1, Prop("Name", "Small")))}});
+    const unsigned count = names.GetCount();
+    World()->Load("crowded");
+    EXPECT_EQ(Root()->FindChildByName("Huge"), nullptr);
+    EXPECT_NE(Root()->FindChildByName("Small"), nullptr);
+    EXPECT_EQ(World()->m_Music, "calm");
+    EXPECT_TRUE(m_Log.Contains("crowded:Huge.CEntity' refused"));
+    EXPECT_LE(names.GetCount(), count + 2) << "the refused entity entered none of its names";
+    GNames = real;
+}

@@ -122,3 +122,96 @@ TEST_F(SubSceneTest, EmptyMissingAndSelfIncludingScenes)
     ASSERT_EQ(pong->GetNumChildren(), 1u) << "pong's content, whose sub-scene is ping again";
     EXPECT_EQ(pong->GetChildren()->GetNumChildren(), 0u);
 }
+
+namespace
+{
+// Nodes in the subtree of `node`, itself included.
+size_t CountNodes(const CNode* node)
+{
+    size_t count = 1;
+    for (const CNode* child = node->GetChildren(); child; child = child->GetNextSibling())
+        count += CountNodes(child);
+    return count;
+}
+
+// The sub-scene holding "<scene>" as the only entity of a scene document.
+std::string SubSceneEntity(const std::string& name, const std::string& scene)
+{
+    return Document(NodeXML("CSubSceneNode", 1, Prop("Name", name) + Prop("Scene", scene)));
+}
+} // namespace
+
+TEST_F(SubSceneTest, OtherSpellingsOfTheSameSceneAreSeenAsTheSame)
+{
+    // Each scene holds two sub-scenes of itself under different spellings, which used to nest
+    // alternately without end.
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } spellings[] = {
+        {"./self", "self"},      {"././self", "./self"}, {"SELF", "Self"},          {".\\self", "self"},
+        {".//self", "./self"},   {"sub/../self", "self"}, {"./Sub\\Inner", "sub/inner"},
+    };
+    for (const auto& row : spellings)
+    {
+        SCOPED_TRACE(std::string(row.first) + " / " + row.second);
+        // "sub/inner" lives in a folder of its own; its sub-scenes name it.
+        const bool inner = std::string(row.first).find("nner") != std::string::npos;
+        const std::string scene = inner ? "sub/inner" : "self";
+        WriteSceneArchive(scene, {{"A.CEntity", SubSceneEntity("A", row.first)},
+                                  {"B.CEntity", SubSceneEntity("B", row.second)}});
+        CWorld::ClearSceneCache();
+        m_Log.Clear();
+        World()->Load(scene);
+        size_t total = CountNodes(Root());
+        EXPECT_LT(total, 10u);
+        for (const char* name : {"A", "B"})
+        {
+            CNode* sub = Root()->FindChildByName(name);
+            ASSERT_NE(sub, nullptr) << name;
+            EXPECT_EQ(sub->GetNumChildren(), 0u) << name << " holds the scene it is in";
+        }
+        EXPECT_TRUE(m_Log.Contains("includes itself"));
+    }
+}
+
+TEST_F(SubSceneTest, NestingDepthAndNodeCountOfOneLoadAreBounded)
+{
+    // A chain of distinct scenes deeper than allowed: "chain0" holds "chain1" and so on.
+    const int chain = int(CSubSceneNode::MaxNesting) + 4;
+    for (int i = 0; i < chain; ++i)
+        WriteSceneArchive("chain" + std::to_string(i),
+                          {{"Next.CEntity", SubSceneEntity("Next", "chain" + std::to_string(i + 1))}});
+    m_Log.Clear();
+    World()->Load("chain0");
+    int depth = 0;
+    for (CNode* node = Root()->FindChildByName("Next"); node; node = node->GetChildren())
+        depth += Cast<CSubSceneNode>(node) ? 1 : 0;
+    // The innermost sub-scene is there but stays empty.
+    EXPECT_EQ(depth, int(CSubSceneNode::MaxNesting) + 1);
+    EXPECT_TRUE(m_Log.Contains("nested too deep"));
+
+    // Distinct scenes that each hold many of the next one multiply: 12^5 nodes at the bottom.
+    const int fan = 12;
+    for (int level = 0; level < 5; ++level)
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < fan; ++i)
+            entries.emplace_back("S" + std::to_string(i) + ".CEntity",
+                                 SubSceneEntity("S" + std::to_string(i), "fan" + std::to_string(level + 1)));
+        WriteSceneArchive("fan" + std::to_string(level), entries);
+    }
+    WriteSceneArchive("fan5", {{"Leaf.CEntity", Document(NodeXML("CProbeNode", 1, Prop("Name", "Leaf")))}});
+    m_Log.Clear();
+    World()->Load("fan0");
+    const size_t total = CountNodes(Root());
+    EXPECT_LE(total, size_t(CSubSceneNode::MaxNodesPerLoad) + 64);
+    EXPECT_GT(total, size_t(CSubSceneNode::MaxNodesPerLoad) / 2) << "content up to the bound is kept";
+    EXPECT_EQ(m_Log.Count("too many nodes"), 1u) << "said once per load";
+
+    // The bound is per load: the next load starts afresh.
+    World()->Load("chain0");
+    EXPECT_NE(Root()->FindChildByName("Next"), nullptr);
+    EXPECT_EQ(Root()->FindChildByName("Next")->GetNumChildren(), 1u);
+}

@@ -3,6 +3,7 @@
 #include "SceneTestSupport.h"
 
 #include "reflection/RTTISystem.h"
+#include "reflection/XMLSerialization.h"
 #include "scene/PhysicsWorld.h"
 
 namespace
@@ -40,6 +41,20 @@ public:
     }
 };
 VESK_IMPLEMENT_CLASS(CSpawnerNode, 0)
+
+// Counts its releases, to see that objects queued next to a world are freed exactly once.
+class CReleaseCounter : public CNode
+{
+    VESK_DECLARE_CLASS(CReleaseCounter, CNode)
+public:
+    void OnRelease() override
+    {
+        ++s_Releases;
+        CNode::OnRelease();
+    }
+    static inline int s_Releases = 0;
+};
+VESK_IMPLEMENT_CLASS(CReleaseCounter, 0)
 } // namespace
 
 TEST_F(WorldTest, NodesInitializeInBatchesBreadthFirst)
@@ -513,4 +528,32 @@ TEST_F(WorldTest, EditorPickingSelectsAndMovesNodes)
     EXPECT_EQ(m_System.m_DestroyedEvents, before + 1);
     World()->Clear();
     EXPECT_EQ(m_System.m_DestroyedEvents, before + 1);
+}
+
+TEST_F(WorldTest, AWorldReadFromADocumentCanBeDestroyed)
+{
+    // The world's own release frees what it destroys while the queue is being worked through; that
+    // must neither start over at the world nor free the objects queued before it a second time.
+    CReleaseCounter::s_Releases = 0;
+    CReleaseCounter* before = CObject::CreateObject<CReleaseCounter>();
+    CReleaseCounter* after = CObject::CreateObject<CReleaseCounter>();
+    CObject* object = ObjectFromXML(Document(NodeXML("CWorld", 1, Prop("Music", "theme"))), CWorld::GetStaticClass(),
+                                    "world.xml");
+    auto* world = Cast<CWorld>(object);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->m_Music, "theme");
+    CWorld* live = World();
+
+    before->Destroy();
+    world->Destroy();
+    after->Destroy();
+    CObject::ReleaseDestroyedObjects();
+    EXPECT_EQ(CReleaseCounter::s_Releases, 2);
+    EXPECT_TRUE(CObject::s_ObjectsToDestroy.empty());
+    EXPECT_EQ(World(), live) << "the running world is untouched";
+
+    World()->AddNodeToRoot(Probe("StillWorks"));
+    World()->InitializeNodes();
+    Tick();
+    EXPECT_NE(Root()->FindChildByName("StillWorks"), nullptr);
 }

@@ -87,11 +87,13 @@ std::vector<std::string> CSprAnimsDef::ExpandPattern(const std::string& pattern,
         VeskLog(LOG_General, "Sprite animation '%s': image pattern '%s' is not one number conversion, used as it is",
                 source, pattern.c_str());
     // The last frame has the most digits, so its name is the longest.
-    const size_t longest = formatted && frames > 0 ? size_t(std::max(0, std::snprintf(nullptr, 0, pattern.c_str(), int(frames))))
-                                                   : pattern.size();
+    size_t longest = pattern.size();
+    if (formatted && frames > 0)
+        longest = size_t(std::max(0, std::snprintf(nullptr, 0, pattern.c_str(), int(frames))));
     if (longest > kMaxImageNameLength)
     {
-        VeskLog(LOG_General, "Sprite animation '%s': image pattern '%.40s...' makes names of %zu characters, more than %u; left out",
+        VeskLog(LOG_General,
+                "Sprite animation '%s': image pattern '%.40s...' makes names of %zu characters, more than %u; left out",
                 source, pattern.c_str(), longest, kMaxImageNameLength);
         return names;
     }
@@ -122,7 +124,8 @@ bool CSprAnimsDef::Parse(char* text, const char* source)
             continue;
         auto* animation = new CSprAnimation;
         animation->m_Name = CName(Attribute(element, "name"));
-        animation->m_Fps = uint16_t(std::clamp(std::strtol(Attribute(element, "fps"), nullptr, 10), 0L, long(kMaxFps)));
+        animation->m_Fps =
+            uint16_t(std::clamp(std::strtol(Attribute(element, "fps"), nullptr, 10), 0L, long(kMaxFps)));
         animation->m_PivotX = float(std::atof(Attribute(element, "cx")));
         animation->m_PivotY = float(std::atof(Attribute(element, "cy")));
         std::unique_ptr<CSprAnimation> owned(animation);

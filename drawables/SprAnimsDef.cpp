@@ -18,8 +18,8 @@
 
 namespace
 {
-// Frame counts are 16-bit.
-constexpr unsigned kMaxFrames = 0xFFFF;
+// Rates are 16-bit.
+constexpr int kMaxFps = 0xFFFF;
 
 struct SCacheInit
 {
@@ -76,10 +76,27 @@ CSprAnimsDef::~CSprAnimsDef()
 std::vector<std::string> CSprAnimsDef::ExpandPattern(const std::string& pattern, unsigned frames, const char* source)
 {
     std::vector<std::string> names;
+    if (frames > kMaxFramesPerAnimation)
+    {
+        VeskLog(LOG_General, "Sprite animation '%s': %u frames, more than %u; left out", source, frames,
+                kMaxFramesPerAnimation);
+        return names;
+    }
     const bool formatted = IsFramePattern(pattern);
     if (!formatted && pattern.find('%') != std::string::npos)
         VeskLog(LOG_General, "Sprite animation '%s': image pattern '%s' is not one number conversion, used as it is",
                 source, pattern.c_str());
+    // The last frame has the most digits, so its name is the longest.
+    size_t longest = pattern.size();
+    if (formatted && frames > 0)
+        longest = size_t(std::max(0, std::snprintf(nullptr, 0, pattern.c_str(), int(frames))));
+    if (longest > kMaxImageNameLength)
+    {
+        VeskLog(LOG_General,
+                "Sprite animation '%s': image pattern '%.40s...' makes names of %zu characters, more than %u; left out",
+                source, pattern.c_str(), longest, kMaxImageNameLength);
+        return names;
+    }
     names.reserve(frames);
     for (unsigned frame = 1; frame <= frames; ++frame)
     {
@@ -100,34 +117,61 @@ bool CSprAnimsDef::Parse(char* text, const char* source)
     rapidxml::xml_document<char> document;
     if (!ParseXMLDocument(document, text, source))
         return false;
+    size_t totalFrames = 0;
     for (rapidxml::xml_node<char>* element = document.first_node(); element; element = element->next_sibling())
     {
         if (element->type() != rapidxml::node_element)
             continue;
         auto* animation = new CSprAnimation;
         animation->m_Name = CName(Attribute(element, "name"));
-        animation->m_Fps = uint16_t(std::clamp(std::atoi(Attribute(element, "fps")), 0, int(kMaxFrames)));
+        animation->m_Fps =
+            uint16_t(std::clamp(std::strtol(Attribute(element, "fps"), nullptr, 10), 0L, long(kMaxFps)));
         animation->m_PivotX = float(std::atof(Attribute(element, "cx")));
         animation->m_PivotY = float(std::atof(Attribute(element, "cy")));
-        int frames = std::atoi(Attribute(element, "frames"));
-        if (frames < 0 || frames > int(kMaxFrames))
+        std::unique_ptr<CSprAnimation> owned(animation);
+        const std::string frameText = Attribute(element, "frames");
+        // strtol: atoi's overflow is undefined, and "99999999999" must read as too many, not as a few.
+        long frames = std::strtol(frameText.c_str(), nullptr, 10);
+        if (frames < 0)
         {
-            VeskLog(LOG_General, "Sprite animation '%s.%s': %d frames, kept within 0..%u", source,
-                    animation->m_Name.c_str(), frames, kMaxFrames);
-            frames = std::clamp(frames, 0, int(kMaxFrames));
+            VeskLog(LOG_General, "Sprite animation '%s.%s': %ld frames, read as none", source,
+                    animation->m_Name.c_str(), frames);
+            frames = 0;
+        }
+        if (frames > long(kMaxFramesPerAnimation))
+        {
+            VeskLog(LOG_General, "Sprite animation '%s.%s': %s frames, more than %u; left out", source,
+                    animation->m_Name.c_str(), frameText.c_str(), kMaxFramesPerAnimation);
+            continue;
         }
         const std::string images = Attribute(element, "images");
         if (images.find(',') != std::string::npos)
             animation->m_Images = STLString::split(images, ",");
         else if (!images.empty())
-            animation->m_Images = ExpandPattern(images, unsigned(frames), source);
+        {
+            const std::string where = std::string(source) + "." + animation->m_Name.c_str();
+            animation->m_Images = ExpandPattern(images, unsigned(frames), where.c_str());
+            if (frames > 0 && animation->m_Images.empty())
+                continue;
+        }
+        if (animation->m_Images.size() > kMaxFramesPerAnimation)
+        {
+            VeskLog(LOG_General, "Sprite animation '%s.%s': %zu images, more than %u; left out", source,
+                    animation->m_Name.c_str(), animation->m_Images.size(), kMaxFramesPerAnimation);
+            continue;
+        }
         if (element->first_attribute("toandfro") && animation->m_Images.size() > 2)
             for (size_t i = animation->m_Images.size() - 2; i >= 1; --i)
                 animation->m_Images.push_back(animation->m_Images[i]);
-        if (animation->m_Images.size() > kMaxFrames)
-            animation->m_Images.resize(kMaxFrames);
+        totalFrames += animation->m_Images.size();
+        if (totalFrames > kMaxFramesPerDefinition)
+        {
+            VeskLog(LOG_General, "Sprite animation definition '%s': more than %u frames in all; '%s' and the "
+                    "animations after it are left out", source, kMaxFramesPerDefinition, animation->m_Name.c_str());
+            break;
+        }
         animation->m_FrameCount = uint16_t(animation->m_Images.size());
-        m_Animations.push_back(animation);
+        m_Animations.push_back(owned.release());
     }
     return true;
 }

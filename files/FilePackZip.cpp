@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace
 {
+// Readers hold a member whole in memory, so what a member claims is checked before it is believed:
+// no member above this, none packed tighter than deflate can pack (about 1032:1), none stored whose
+// size differs from its stored bytes, and none whose stored bytes exceed the archive.
+constexpr uint64_t kMaxMemberSize = 256ull << 20;
+constexpr uint64_t kMaxPackingRatio = 1032;
+
 std::string ZipErrorText(int code)
 {
     zip_error_t error;
@@ -64,6 +72,8 @@ bool CFilePackZip::Open(const std::string& path)
     int code = 0;
     m_Archive = zip_open(path.c_str(), 0, &code);
     VESK_CHECK_V(m_Archive, false, "Zip pack '%s' cannot be opened: %s", path.c_str(), ZipErrorText(code).c_str());
+    std::error_code sizeError;
+    const uint64_t archiveSize = std::filesystem::file_size(path, sizeError);
     zip_int64_t count = zip_get_num_entries(m_Archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
     {
@@ -79,9 +89,24 @@ bool CFilePackZip::Open(const std::string& path)
         // Folder records carry no data.
         if (!archiveName.empty() && (archiveName.back() == '/' || archiveName.back() == '\\'))
             continue;
-        if (st.size > 0xFFFFFFFFull)
+        const char* doubt = nullptr;
+        const bool known = (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD);
+        if (st.size > kMaxMemberSize)
+            doubt = "more than a member may hold";
+        else if (!known)
+            doubt = "no stored size to check it against";
+        else if (!sizeError && st.comp_size > archiveSize)
+            doubt = "more stored bytes than the archive has";
+        else if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size &&
+                 (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE))
+            doubt = "a size unlike its stored bytes";
+        else if (st.size > 64 && (st.size - 64) / kMaxPackingRatio > st.comp_size)
+            doubt = "more than its stored bytes can unpack to";
+        if (doubt)
         {
-            VeskLog(LOG_General, "Zip pack '%s': member '%s' is too large, skipped", path.c_str(), st.name);
+            VeskLog(LOG_General, "Zip pack '%s': member '%s' claims %llu bytes (%llu stored), %s; skipped", path.c_str(),
+                    st.name, (unsigned long long)st.size,
+                    (unsigned long long)((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0), doubt);
             continue;
         }
         auto entry = std::make_unique<SZipEntry>();
@@ -89,7 +114,7 @@ bool CFilePackZip::Open(const std::string& path)
         entry->m_Name = ListingName(archiveName);
         entry->m_Index = zip_uint64_t(i);
         entry->m_Size = unsigned(st.size);
-        entry->m_StoredSize = (st.valid & ZIP_STAT_COMP_SIZE) ? unsigned(std::min<zip_uint64_t>(st.comp_size, 0xFFFFFFFFu)) : 0;
+        entry->m_StoredSize = unsigned(std::min<zip_uint64_t>(st.comp_size, 0xFFFFFFFFu));
         AddEntry(std::move(entry));
     }
     OptimizeDirectory();

@@ -6,6 +6,7 @@
 #include "logic/Actions_internal.h"
 #include "logic/LogicAction.h"
 #include "reflection/RTTISystem.h"
+#include "resources/FrameCounter.h"
 #include "scene/Game.h"
 #include "scene/World.h"
 
@@ -64,8 +65,6 @@ CppActionManager::CppActionManager()
 {
     m_Queues.set_empty_key(nullptr);
     m_Queues.set_deleted_key(kDeletedNode);
-    m_Watches.set_empty_key(nullptr);
-    m_Watches.set_deleted_key(kDeletedNode);
     m_NodeHandles.set_empty_key(nullptr);
     m_NodeHandles.set_deleted_key(kDeletedNode);
     m_Handles.set_empty_key(0u);
@@ -84,7 +83,7 @@ CppActionManager::~CppActionManager()
         InstallActionServices(nullptr);
     // Actions still alive (a world outliving the manager) must not call back into it.
     for (auto& [node, watches] : m_Watches)
-        for (SWatch& watch : watches)
+        for (auto& [key, watch] : watches.m_Entries)
             if (watch.m_Action)
                 watch.m_Action->OnNodeLost();
             else if (watch.m_OwnedRunner)
@@ -161,6 +160,47 @@ void CppActionManager::SetQueueOwner(CNode* runnerNode, CNode* owner)
     runner->m_Owner = owner;
     if (owner)
         WatchOwner(owner, runner);
+}
+
+bool CppActionManager::MayStartScript(CNode* owner)
+{
+    if (m_BudgetFrame != GFrameNr)
+    {
+        m_BudgetFrame = GFrameNr;
+        m_StartedThisFrame = 0;
+    }
+    if (m_StartedThisFrame >= kMaxScriptRunnersPerFrame)
+    {
+        // One line when a run of refused frames begins, not one per refusal.
+        if (!m_EverRefused || m_LastRefusedFrame + 1 < GFrameNr)
+            VeskLog(LOG_General, "Scripts started %u runners this frame; script \"%s\" and further ones wait for the next",
+                    kMaxScriptRunnersPerFrame, owner ? owner->m_Name.c_str() : "");
+        m_EverRefused = true;
+        m_LastRefusedFrame = GFrameNr;
+        return false;
+    }
+    if (owner)
+    {
+        auto found = m_Watches.find(owner);
+        if (found != m_Watches.end() && found->second.m_NumRunners >= kMaxRunnersPerOwner)
+        {
+            if (!found->second.m_RefusalLogged)
+                VeskLog(LOG_General,
+                        "Node \"%s\" already runs %u script runners (a section raising itself?); no more start "
+                        "until some finish",
+                        owner->m_Name.c_str(), kMaxRunnersPerOwner);
+            found->second.m_RefusalLogged = true;
+            return false;
+        }
+    }
+    ++m_StartedThisFrame;
+    return true;
+}
+
+unsigned CppActionManager::GetNumOwnedRunners(CNode* owner) const
+{
+    auto found = m_Watches.find(owner);
+    return found != m_Watches.end() ? found->second.m_NumRunners : 0u;
 }
 
 CActionNode* CppActionManager::GetActionForNode(CNode* target)
@@ -240,7 +280,17 @@ void CppActionManager::Watch(CNode* node, const SWatch& watch)
 {
     // Null is the table's empty key; the public entry points filter it out.
     VESK_ASSERT(node, "a watch without a node");
-    m_Watches[node].push_back(watch);
+    SWatchList& list = m_Watches[node];
+    const void* key = watch.m_Action ? static_cast<const void*>(watch.m_Action) : watch.m_OwnedRunner;
+    SWatch& entry = list.m_Entries[key];
+    if (entry.m_Count == 0)
+    {
+        entry.m_Action = watch.m_Action;
+        entry.m_OwnedRunner = watch.m_OwnedRunner;
+    }
+    ++entry.m_Count;
+    if (watch.m_OwnedRunner)
+        ++list.m_NumRunners;
     node->SetFlag(CNode::NF_HasActions);
 }
 
@@ -249,15 +299,16 @@ void CppActionManager::Unwatch(CNode* node, const SWatch& watch)
     auto found = m_Watches.find(node);
     if (found == m_Watches.end())
         return;
-    std::vector<SWatch>& watches = found->second;
-    for (size_t i = 0; i < watches.size(); ++i)
-        if (watches[i].m_Action == watch.m_Action && watches[i].m_OwnedRunner == watch.m_OwnedRunner)
-        {
-            watches[i] = watches.back();
-            watches.pop_back();
-            break;
-        }
-    if (watches.empty())
+    SWatchList& list = found->second;
+    const void* key = watch.m_Action ? static_cast<const void*>(watch.m_Action) : watch.m_OwnedRunner;
+    auto entry = list.m_Entries.find(key);
+    if (entry == list.m_Entries.end() || entry->second.m_OwnedRunner != watch.m_OwnedRunner)
+        return;
+    if (watch.m_OwnedRunner && list.m_NumRunners > 0)
+        --list.m_NumRunners;
+    if (--entry->second.m_Count == 0)
+        list.m_Entries.erase(entry);
+    if (list.m_Entries.empty())
     {
         m_Watches.erase(found);
         RefreshNodeFlag(node);
@@ -303,10 +354,10 @@ void CppActionManager::ForgetNode(CNode* node)
     auto watched = m_Watches.find(node);
     if (watched != m_Watches.end())
     {
-        std::vector<SWatch> watches;
-        watches.swap(watched->second);
+        std::unordered_map<const void*, SWatch> watches;
+        watches.swap(watched->second.m_Entries);
         m_Watches.erase(watched);
-        for (SWatch& watch : watches)
+        for (auto& [key, watch] : watches)
             if (watch.m_Action)
                 watch.m_Action->OnNodeLost();
             else if (watch.m_OwnedRunner && watch.m_OwnedRunner->m_Owner == node)

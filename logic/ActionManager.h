@@ -5,6 +5,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CNode;
@@ -52,6 +53,9 @@ public:
     // the target's old runner is destroyed first and the new one registered for it.
     CActionNode* AddQueue(const std::vector<std::string>& lines, CNode* target, CNode* parent) override;
     void SetQueueOwner(CNode* runner, CNode* owner) override;
+    // Refuses (with one log line per runaway) once the owner has kMaxRunnersPerOwner live runners or
+    // kMaxScriptRunnersPerFrame scripts have started this frame; counts the start otherwise.
+    bool MayStartScript(CNode* owner) override;
     CActionNode* GetActionForNode(CNode* target) override;
     // The node's registered runner is destroyed; when the node itself is being released, every action
     // and handle that refers to it lets go of it as well.
@@ -62,6 +66,13 @@ public:
     // A runner is released: the targets it was registered for lose their entry.
     void OnActionRelease(CActionNode* runner);
     unsigned GetNumActionsForNodes() const { return unsigned(m_Queues.size()); }
+    // Runners whose owner is `owner` and that have not been released yet.
+    unsigned GetNumOwnedRunners(CNode* owner) const;
+
+    // A script section that raises itself twice doubles its runners every tick; these keep such a
+    // script to a bounded amount of work per frame. Far above what a level's scripts start at once.
+    static constexpr unsigned kMaxRunnersPerOwner = 64;
+    static constexpr unsigned kMaxScriptRunnersPerFrame = 2048;
 
     // --- Node handles ---
     // The number a line uses for the node (0 for null); the same node keeps its number while it lives.
@@ -109,6 +120,16 @@ private:
     {
         LogicAction* m_Action = nullptr;
         CActionNode* m_OwnedRunner = nullptr;
+        // The same action may watch a node more than once; each unwatch takes one back.
+        unsigned m_Count = 0;
+    };
+    // Everything watching one node, keyed by the action or runner, so unwatching is not a search
+    // (a node can own many runners).
+    struct SWatchList
+    {
+        std::unordered_map<const void*, SWatch> m_Entries;
+        unsigned m_NumRunners = 0;
+        bool m_RefusalLogged = false;
     };
 
     void Watch(CNode* node, const SWatch& watch);
@@ -120,10 +141,15 @@ private:
     CNode* CloneAtWorldPosition(CNode* node);
 
     google::dense_hash_map<CNode*, CActionNode*> m_Queues;
-    google::dense_hash_map<CNode*, std::vector<SWatch>> m_Watches;
+    std::unordered_map<CNode*, SWatchList> m_Watches;
     google::dense_hash_map<unsigned, CNode*> m_Handles;
     google::dense_hash_map<CNode*, unsigned> m_NodeHandles;
     unsigned m_NextHandle = 1;
+    // Script starts in frame m_BudgetFrame; the frame of the last refusal for want of budget.
+    unsigned m_BudgetFrame = 0;
+    unsigned m_StartedThisFrame = 0;
+    unsigned m_LastRefusedFrame = 0;
+    bool m_EverRefused = false;
 };
 
 // The action manager; null while none exists.

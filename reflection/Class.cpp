@@ -4,6 +4,8 @@
 #include "reflection/Object.h"
 #include "reflection/PropertyBuilder.h"
 
+#include <vector>
+
 CClass::CClass(const std::string& name, unsigned size, unsigned flags, ConstructFn construct, InitClassFn initClass)
     : CStruct(FT_Class, name, size, nullptr), m_Construct(construct), m_InitClass(initClass), m_ClassFlags(flags)
 {
@@ -37,9 +39,27 @@ void CClass::Initialize(CClass* base)
         base = nullptr;
     SetBase(base);
     m_DefaultObject = CObject::CreateDefaultObject(this);
-    if (base && base->m_InitClass == m_InitClass)
+    const bool ownProperties = m_InitClass && !(base && base->m_InitClass == m_InitClass);
+    if (m_WithoutInstances)
+    {
+        m_PropertiesPending = ownProperties;
         return;
-    if (!m_InitClass || !m_DefaultObject)
+    }
+    if (!m_DefaultObject)
+        return;
+    // Ancestors without instances declare theirs here, root first, on an object that is one of them.
+    std::vector<CClass*> pending;
+    for (CClass* ancestor = base; ancestor; ancestor = ancestor->GetBase() != ancestor ? ancestor->GetBase() : nullptr)
+        if (ancestor->m_PropertiesPending)
+            pending.push_back(ancestor);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    {
+        CClass* ancestor = *it;
+        ancestor->m_PropertiesPending = false;
+        CPropertyBuilder builder(ancestor, m_DefaultObject);
+        (m_DefaultObject->*ancestor->m_InitClass)(builder);
+    }
+    if (!ownProperties)
         return;
     CPropertyBuilder builder(this, m_DefaultObject);
     (m_DefaultObject->*m_InitClass)(builder);

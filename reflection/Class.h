@@ -25,8 +25,15 @@ public:
     // Runs the construct function on raw memory.
     void ConstructObject(CObject* memory) const;
     // Sets the base (none when `base` is this class), creates the default object and, unless the
-    // class shares its base's InitClass, declares its properties against the default object.
+    // class shares its base's InitClass, declares its properties against the default object. A class
+    // without instances of its own (MarkWithoutInstances) declares them later, against the default
+    // object of its first concrete descendant: its own default object is an ancestor's instance, and
+    // running its InitClass there would use an object of the wrong type.
     void Initialize(CClass* base);
+    // Called before Initialize for a class that is abstract in C++.
+    void MarkWithoutInstances() { m_WithoutInstances = true; }
+    // False while such a class still waits for a concrete descendant to declare its properties.
+    bool HasDeclaredProperties() const { return !m_PropertiesPending; }
 
     bool IsAbstract() const { return (m_ClassFlags & CF_Abstract) != 0; }
     bool IsPlaceable() const { return (m_ClassFlags & CF_Placeable) != 0; }
@@ -46,4 +53,6 @@ private:
     unsigned m_ClassFlags;
     CObject* m_DefaultObject = nullptr;
     CName m_Category;
+    bool m_WithoutInstances = false;
+    bool m_PropertiesPending = false;
 };

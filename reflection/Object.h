@@ -37,7 +37,8 @@ void TConstructObject(void* memory)
 //   void CSprite::InitClass(CPropertyBuilder& builder) { VESK_PROPERTY(builder, Texture, IProperty::PF_Editable); }
 //
 // A class that is abstract in C++ is registered as abstract, with its nearest ancestor's construct
-// function (its default object is an ancestor instance).
+// function (its default object is an ancestor instance); its properties are declared when its first
+// concrete descendant is registered.
 #define VESK_DECLARE_CLASS(ThisClass, BaseClass)                                                        \
 public:                                                                                                 \
     using Super = BaseClass;                                                                            \
@@ -63,6 +64,8 @@ public:
                          unsigned(ClassFlags) | (std::is_abstract_v<ThisClass> ? CClass::CF_Abstract : 0u), \
                          &ThisClass::ConstructObject, static_cast<CClass::InitClassFn>(&ThisClass::InitClass)); \
         out->SetStaticSlot(&out);                                                                       \
+        if (std::is_abstract_v<ThisClass>)                                                              \
+            out->MarkWithoutInstances();                                                                \
         out->Initialize(Super::GetStaticClass());                                                       \
     }
 

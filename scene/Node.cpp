@@ -742,6 +742,9 @@ void CNode::ExecuteQuillScript(const std::string& section, CNode* target, bool r
         body.pop_back();
     const std::vector<std::string> lines = STLString::split(body, "\n");
 
+    // Sections that raise themselves would otherwise multiply runners every tick.
+    if (!ActionServices().MayStartScript(this))
+        return;
     CWorld* world = WorldForBookkeeping();
     CNode* parent = world ? world->GetContentParentOrRoot() : nullptr;
     CNode* runner = ActionServices().AddQueue(lines, target, parent);

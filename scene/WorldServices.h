@@ -80,6 +80,9 @@ public:
     // no runner can be made. A queue already running for `target` is dropped first.
     virtual CNode* AddQueue(const std::vector<std::string>& lines, CNode* target, CNode* parent) { return nullptr; }
     virtual void SetQueueOwner(CNode* runner, CNode* owner) {}
+    // Whether a script of `owner` may start one more runner now; asked before AddQueue, so a refused
+    // script leaves the target's running queue alone.
+    virtual bool MayStartScript(CNode* owner) { return true; }
     virtual CNode* GetActionForNode(CNode* target) { return nullptr; }
     // Drops the node's queues (it carries node bit 0x2000).
     virtual void OnNodeRelease(CNode* node) {}

@@ -45,6 +45,64 @@ TEST(SprAnimsDefParse, ImagesFromPatternsListsAndToAndFro)
         EXPECT_EQ(ParseImages(c.attributes), c.expected) << c.attributes;
 }
 
+TEST(SprAnimsDefParse, DefinitionsThatAskForTooMuchAreLeftOutWithALogLine)
+{
+    const std::string tooManyFrames = std::to_string(CSprAnimsDef::kMaxFramesPerAnimation + 1);
+    const std::string maxFrames = std::to_string(CSprAnimsDef::kMaxFramesPerAnimation);
+    std::string longList = "a";
+    for (unsigned i = 0; i < CSprAnimsDef::kMaxFramesPerAnimation; ++i)
+        longList += ",a";
+    // Enough full-size animations to pass the file's total.
+    std::string manyAnimations;
+    for (unsigned i = 0; i <= CSprAnimsDef::kMaxFramesPerDefinition / CSprAnimsDef::kMaxFramesPerAnimation; ++i)
+        manyAnimations += "<a name=\"big" + std::to_string(i) + "\" frames=\"" + maxFrames + "\" images=\"f%d\"/>";
+    struct SCase
+    {
+        const char* m_Name;
+        std::string m_Text;
+        // Animations kept, and the log line that says why the others were not.
+        size_t m_Kept;
+        const char* m_Log;
+    };
+    const SCase cases[] = {
+        {"16-bit frame count", "<a name=\"x\" frames=\"65535\" images=\"f%d\"/><b name=\"y\" frames=\"2\" images=\"g%d\"/>",
+         1, "65535 frames, more than"},
+        {"one over the frame bound", "<a name=\"x\" frames=\"" + tooManyFrames + "\" images=\"f%d\"/>", 0, "more than"},
+        {"frame count past int", "<a name=\"x\" frames=\"99999999999\" images=\"f%d\"/>", 0, "more than"},
+        {"wide pattern", "<a name=\"x\" frames=\"65535\" images=\"%0500d\"/>", 0, "more than"},
+        {"wide pattern, few frames", "<a name=\"x\" frames=\"3\" images=\"%0500d\"/>", 0, "characters, more than"},
+        {"long plain name", "<a name=\"x\" frames=\"2\" images=\"" + std::string(300, 'n') + "\"/>", 0,
+         "characters, more than"},
+        {"long image list", "<a name=\"x\" images=\"" + longList + "\"/>", 0, "images, more than"},
+        {"too many frames in all", manyAnimations, CSprAnimsDef::kMaxFramesPerDefinition / CSprAnimsDef::kMaxFramesPerAnimation,
+         "frames in all"},
+        {"widest allowed pattern", "<a name=\"x\" frames=\"" + maxFrames + "\" images=\"%0128d\" toandfro=\"1\"/>", 1,
+         nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        CLogCapture log;
+        CSprAnimsDef def;
+        std::string text = c.m_Text;
+        EXPECT_TRUE(def.Parse(text.data(), "test"));
+        EXPECT_EQ(def.m_Animations.size(), c.m_Kept);
+        size_t frames = 0;
+        for (const CSprAnimation* animation : def.m_Animations)
+        {
+            EXPECT_EQ(animation->m_FrameCount, animation->m_Images.size());
+            frames += animation->m_Images.size();
+            for (const std::string& image : animation->m_Images)
+                ASSERT_LE(image.size(), CSprAnimsDef::kMaxImageNameLength);
+        }
+        EXPECT_LE(frames, CSprAnimsDef::kMaxFramesPerDefinition);
+        if (c.m_Log)
+            EXPECT_TRUE(log.Contains(c.m_Log)) << (log.Lines().empty() ? "no log" : log.Lines().back());
+        else
+            EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    }
+}
+
 TEST(SprAnimsDefParse, AttributesAndMalformedText)
 {
     CSprAnimsDef def;

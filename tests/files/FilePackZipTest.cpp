@@ -2,8 +2,11 @@
 
 #include "files/FilePackZip.h"
 
+#include <zip.h>
+
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace FilesTest;
 
@@ -190,4 +193,102 @@ TEST_F(ZipPackTest, UnpackRefusesNamesThatLeaveTheTarget)
     EXPECT_EQ(ReadDisk(Path("flat/escape.txt")), "e1");
     EXPECT_EQ(ReadDisk(Path("flat/absolute.txt")), "abs");
     EXPECT_FALSE(fs::exists(Path("flat/C:drive.txt")));
+}
+
+namespace
+{
+// A small archive made with libzip: "good.txt" deflated, "packed.txt" deflated, "stored.txt" stored.
+std::string CraftArchive(const std::string& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        return "cannot create";
+    static const std::string good = "good bytes";
+    static const std::string packed(4096, 'p');
+    static const std::string stored = "stored bytes";
+    for (const auto& [name, bytes, method] : {std::tuple{"good.txt", &good, ZIP_CM_DEFLATE},
+                                               std::tuple{"packed.txt", &packed, ZIP_CM_DEFLATE},
+                                               std::tuple{"stored.txt", &stored, ZIP_CM_STORE}})
+    {
+        zip_source_t* source = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name, source, 0) : -1;
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), method, 0) != 0)
+            return std::string("cannot add ") + name;
+    }
+    return zip_close(archive) == 0 ? "" : "cannot write";
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Overwrites a member's sizes in its local header and its central directory record (each given value
+// that is not ~0). True when both records were found.
+bool PatchSizes(std::string& bytes, const std::string& name, uint32_t stored, uint32_t size)
+{
+    int patched = 0;
+    for (size_t at = 0; at + 46 <= bytes.size(); ++at)
+    {
+        const bool local = bytes.compare(at, 4, "PK\x03\x04", 4) == 0;
+        const bool central = bytes.compare(at, 4, "PK\x01\x02", 4) == 0;
+        if (!local && !central)
+            continue;
+        const size_t nameAt = at + (local ? 30 : 46);
+        const size_t nameLength = uint8_t(bytes[at + (local ? 26 : 28)]) | uint8_t(bytes[at + (local ? 27 : 29)]) << 8;
+        if (nameLength != name.size() || bytes.compare(nameAt, nameLength, name) != 0)
+            continue;
+        const size_t sizesAt = at + (local ? 18 : 20);
+        if (stored != ~0u)
+            Put32(bytes, sizesAt, stored);
+        if (size != ~0u)
+            Put32(bytes, sizesAt + 4, size);
+        ++patched;
+    }
+    return patched == 2;
+}
+} // namespace
+
+TEST_F(ZipPackTest, MembersClaimingMoreThanTheArchiveCanHoldAreSkipped)
+{
+    struct SCase
+    {
+        const char* m_Name;
+        const char* m_Member;
+        uint32_t m_Stored; // ~0: left as written
+        uint32_t m_Size;
+    };
+    const SCase cases[] = {
+        {"a deflated member claiming 4 GB", "good.txt", ~0u, 0xFFFFFFF0u},
+        {"a deflated member claiming 300 MB", "packed.txt", ~0u, 300u << 20},
+        {"a deflated member claiming 100 MB", "packed.txt", ~0u, 100u << 20},
+        {"a stored member claiming more than it stores", "stored.txt", ~0u, 1u << 20},
+        {"stored bytes past the archive's end", "packed.txt", 50u << 20, 60u << 20},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        const std::string path = Path("claims.zip");
+        ASSERT_EQ(CraftArchive(path), "");
+        std::string bytes = ReadDisk(path);
+        ASSERT_TRUE(PatchSizes(bytes, c.m_Member, c.m_Stored, c.m_Size));
+        WriteDisk(path, bytes);
+
+        CLogCapture log;
+        CFilePackZip zip;
+        ASSERT_TRUE(zip.Open(path));
+        EXPECT_EQ(zip.GetNumEntries(), 2u) << "only the member with false sizes goes";
+        EXPECT_EQ(zip.CreateFileReader(c.m_Member), nullptr);
+        EXPECT_TRUE(log.Contains(std::string("member '") + c.m_Member + "' claims"))
+            << (log.Lines().empty() ? "no log" : log.Lines().back());
+        for (const char* other : {"good.txt", "packed.txt", "stored.txt"})
+        {
+            if (std::string(other) == c.m_Member)
+                continue;
+            EXPECT_NE(ReadAndDelete(zip.CreateFileReader(other)), "<null>") << other;
+        }
+        zip.Close();
+    }
 }

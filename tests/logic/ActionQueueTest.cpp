@@ -330,3 +330,59 @@ TEST_F(ActionQueueTest, BreakExecutionEndsTheRunner)
     EXPECT_EQ(probe->m_Messages.size(), 1u);
     EXPECT_EQ(LiveRunners(), 0u);
 }
+
+TEST_F(ActionQueueTest, ScriptsThatRaiseThemselvesStartABoundedNumberOfRunners)
+{
+    struct SCase
+    {
+        const char* m_Name;
+        const char* m_Script;
+        unsigned m_Owners;
+        // The line that says why starts were refused.
+        const char* m_Log;
+    };
+    const unsigned perOwner = CppActionManager::kMaxRunnersPerOwner;
+    const SCase cases[] = {
+        // Every runner starts two, so unchecked their number doubles each tick.
+        {"a section raising itself twice", "[X]\nEvent:X\nEvent:X\n", 1, "already runs"},
+        // The runner never ends and raises its section twice per tick.
+        {"a loop raising its own section", "[X]\nLabel:a\nEvent:X\nGoTo:a\n", 1, "already runs"},
+        // Each owner stays under its own bound (starting about half of it per tick, as the runners of
+        // one tick end); together they exceed the frame's.
+        {"many owners doubling at once", "[X]\nEvent:X\nEvent:X\n",
+         2 * CppActionManager::kMaxScriptRunnersPerFrame / perOwner + 8, "runners this frame"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        m_Log.Clear();
+        std::vector<CNode*> owners;
+        for (unsigned i = 0; i < c.m_Owners; ++i)
+        {
+            owners.push_back(Make("Owner" + std::to_string(i)));
+            owners.back()->m_QuillScript = c.m_Script;
+            owners.back()->ExecuteQuillScript("X", nullptr, false);
+        }
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            Tick();
+            ASSERT_LE(LiveRunners(), size_t(c.m_Owners) * perOwner) << "after tick " << tick;
+            for (CNode* owner : owners)
+                ASSERT_LE(m_Manager->GetNumOwnedRunners(owner), perOwner) << "after tick " << tick;
+        }
+        EXPECT_GT(LiveRunners(), 0u) << "the bound stops the runaway, not the script";
+        EXPECT_EQ(m_Log.Count(c.m_Log), 1u) << "one line per runaway, not one per refusal";
+
+        // Clear the stage for the next case: the looping runners outlive their owners.
+        for (CNode* owner : owners)
+            owner->Destroy();
+        std::vector<CNode*> runners;
+        for (CNode* child = Root()->GetChildren(); child; child = child->GetNextSibling())
+            if (child->IsA<CActionNode>())
+                runners.push_back(child);
+        for (CNode* runner : runners)
+            runner->Destroy();
+        Tick();
+        ASSERT_EQ(LiveRunners(), 0u);
+    }
+}

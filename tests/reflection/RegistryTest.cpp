@@ -79,6 +79,105 @@ TEST(Registry, PropertiesListBaseClassFirstAndInheritWithoutOwnInitClass)
     EXPECT_FALSE(CTestItem::GetStaticClass()->IsBasedOn(quiet));
 }
 
+namespace
+{
+// Whether each InitClass ran on an object of its own class, in the order they ran.
+std::vector<std::pair<std::string, bool>> s_InitClassRuns;
+
+template <class T>
+void NoteInitClassRun(const CObject* self, const char* name)
+{
+    // Through the root: a real lookup of the object's type, whatever `this` was declared as.
+    s_InitClassRuns.emplace_back(name, dynamic_cast<const T*>(self) != nullptr);
+}
+
+class CTestShapeBase : public CObject
+{
+    VESK_DECLARE_CLASS(CTestShapeBase, CObject)
+public:
+    void InitClass(CPropertyBuilder& builder)
+    {
+        NoteInitClassRun<CTestShapeBase>(this, "CTestShapeBase");
+        VESK_PROPERTY(builder, Friction, IProperty::PF_Editable);
+        VESK_PROPERTY(builder, Layer, IProperty::PF_Editable);
+    }
+    virtual float Area() const = 0;
+
+    float m_Friction = 0.5f;
+    int m_Layer = 3;
+};
+
+class CTestRoundShape : public CTestShapeBase
+{
+    VESK_DECLARE_CLASS(CTestRoundShape, CTestShapeBase)
+public:
+    void InitClass(CPropertyBuilder& builder)
+    {
+        NoteInitClassRun<CTestRoundShape>(this, "CTestRoundShape");
+        VESK_PROPERTY(builder, Radius, IProperty::PF_Editable);
+    }
+    virtual float Roundness() const = 0;
+
+    float m_Radius = 1.0f;
+};
+
+class CTestDisc : public CTestRoundShape
+{
+    VESK_DECLARE_CLASS(CTestDisc, CTestRoundShape)
+public:
+    void InitClass(CPropertyBuilder& builder)
+    {
+        NoteInitClassRun<CTestDisc>(this, "CTestDisc");
+        VESK_PROPERTY(builder, Thickness, IProperty::PF_Editable);
+    }
+    float Area() const override { return 3.0f * m_Radius * m_Radius; }
+    float Roundness() const override { return 1.0f; }
+
+    float m_Thickness = 0.25f;
+};
+
+VESK_IMPLEMENT_CLASS(CTestShapeBase, 0)
+VESK_IMPLEMENT_CLASS(CTestRoundShape, 0)
+VESK_IMPLEMENT_CLASS(CTestDisc, 0)
+} // namespace
+
+TEST(Registry, AbstractClassesDeclareTheirPropertiesOnAnInstanceOfTheirOwn)
+{
+    s_InitClassRuns.clear();
+    CClass* shape = CTestShapeBase::GetStaticClass();
+    CClass* round = CTestRoundShape::GetStaticClass();
+    EXPECT_TRUE(shape->IsAbstract());
+    EXPECT_TRUE(round->IsAbstract());
+    EXPECT_TRUE(s_InitClassRuns.empty()) << "no object of theirs exists yet";
+    EXPECT_FALSE(shape->HasDeclaredProperties());
+
+    CClass* disc = CTestDisc::GetStaticClass();
+    EXPECT_EQ(s_InitClassRuns, (std::vector<std::pair<std::string, bool>>{
+                                   {"CTestShapeBase", true}, {"CTestRoundShape", true}, {"CTestDisc", true}}));
+    EXPECT_TRUE(shape->HasDeclaredProperties());
+    EXPECT_TRUE(round->HasDeclaredProperties());
+
+    std::vector<IProperty*> all;
+    disc->GetProperties(all);
+    EXPECT_EQ(Names(all), (std::vector<std::string>{"Friction", "Layer", "Radius", "Thickness"}));
+    EXPECT_EQ(Names(shape->GetLocalProperties()), (std::vector<std::string>{"Friction", "Layer"}));
+
+    // The offsets measured on the descendant reach the members of any instance.
+    CTestDisc* object = CObject::CreateObject<CTestDisc>();
+    ASSERT_NE(object, nullptr);
+    object->m_Friction = 0.75f;
+    object->m_Layer = 9;
+    object->m_Radius = 2.5f;
+    const char* bytes = reinterpret_cast<const char*>(static_cast<CObject*>(object));
+    EXPECT_EQ(shape->FindLocalProperty(CName("Friction"))->GetOffset(),
+              unsigned(reinterpret_cast<const char*>(&object->m_Friction) - bytes));
+    EXPECT_EQ(shape->FindLocalProperty(CName("Layer"))->GetOffset(),
+              unsigned(reinterpret_cast<const char*>(&object->m_Layer) - bytes));
+    EXPECT_EQ(round->FindLocalProperty(CName("Radius"))->GetOffset(),
+              unsigned(reinterpret_cast<const char*>(&object->m_Radius) - bytes));
+    object->Release();
+}
+
 TEST(Registry, EnumClassesSkipsAbstractChildEnumerationKeepsThem)
 {
     CClass* node = CTestNode::GetStaticClass();

@@ -19,11 +19,9 @@ public:
     // drawable copies; the alpha (0..1, out-of-range values are clamped) scales the copy's transparency;
     // stripped copies leave the parent's children behind.
     void SetCopyColor(const Color& color) { m_CopyColor = color; }
-    const Color& GetCopyColor() const { return m_CopyColor; }
     void SetCopyAlpha(float alpha);
     float GetCopyAlpha() const { return m_CopyAlpha; }
     void SetStripChildren(bool strip) { m_StripChildren = strip; }
-    bool GetStripChildren() const { return m_StripChildren; }
 
     // --- Reflected ---
     float m_Interval = 0.05f; // seconds between copies

@@ -32,6 +32,25 @@ void Limits(float length, float frequencyHz, float& minLength, float& maxLength)
     else
         minLength = maxLength = length;
 }
+// The two joint lists below share their bookkeeping: entries keyed by the joint, unordered.
+template <class Entries>
+auto FindEntry(Entries& entries, const b2Joint* joint) -> decltype(&entries[0])
+{
+    for (auto& entry : entries)
+        if (entry.joint == joint)
+            return &entry;
+    return nullptr;
+}
+
+template <class Entry>
+void RemoveEntry(std::vector<Entry>& entries, const b2Joint* joint)
+{
+    if (Entry* entry = FindEntry(entries, joint))
+    {
+        *entry = entries.back();
+        entries.pop_back();
+    }
+}
 } // namespace
 
 void SetupDistanceJointDef(b2DistanceJointDef& def, float length, float frequencyHz, float dampingRatio)
@@ -97,30 +116,23 @@ void CSpringJoints::Set(b2Joint* joint, float frequencyHz, float dampingRatio)
         Remove(joint);
         return;
     }
-    for (Entry& entry : m_Entries)
-        if (entry.joint == joint)
-        {
-            entry.frequency = frequencyHz;
-            entry.ratio = dampingRatio;
-            return;
-        }
+    if (Entry* entry = FindEntry(m_Entries, joint))
+    {
+        entry->frequency = frequencyHz;
+        entry->ratio = dampingRatio;
+        return;
+    }
     m_Entries.push_back({joint, frequencyHz, dampingRatio});
 }
 
 void CSpringJoints::Remove(const b2Joint* joint)
 {
-    for (size_t i = 0; i < m_Entries.size(); ++i)
-        if (m_Entries[i].joint == joint)
-        {
-            m_Entries[i] = m_Entries.back();
-            m_Entries.pop_back();
-            return;
-        }
+    RemoveEntry(m_Entries, joint);
 }
 
 bool CSpringJoints::Contains(const b2Joint* joint) const
 {
-    return std::any_of(m_Entries.begin(), m_Entries.end(), [joint](const Entry& e) { return e.joint == joint; });
+    return FindEntry(m_Entries, joint) != nullptr;
 }
 
 void CSpringJoints::Apply()
@@ -157,37 +169,28 @@ void CShrinkingJoints::Set(b2DistanceJoint* joint, float restLength)
     if (!joint)
         return;
     restLength = std::max(NonNegative(restLength), b2_linearSlop);
-    for (Entry& entry : m_Entries)
-        if (entry.joint == joint)
-        {
-            entry.rest = restLength;
-            return;
-        }
+    if (Entry* entry = FindEntry(m_Entries, joint))
+    {
+        entry->rest = restLength;
+        return;
+    }
     m_Entries.push_back({joint, restLength});
 }
 
 void CShrinkingJoints::Remove(const b2Joint* joint)
 {
-    for (size_t i = 0; i < m_Entries.size(); ++i)
-        if (m_Entries[i].joint == joint)
-        {
-            m_Entries[i] = m_Entries.back();
-            m_Entries.pop_back();
-            return;
-        }
+    RemoveEntry(m_Entries, joint);
 }
 
 bool CShrinkingJoints::Contains(const b2Joint* joint) const
 {
-    return std::any_of(m_Entries.begin(), m_Entries.end(), [joint](const Entry& e) { return e.joint == joint; });
+    return FindEntry(m_Entries, joint) != nullptr;
 }
 
 float CShrinkingJoints::GetRestLength(const b2Joint* joint) const
 {
-    for (const Entry& entry : m_Entries)
-        if (entry.joint == joint)
-            return entry.rest;
-    return 0.0f;
+    const Entry* entry = FindEntry(m_Entries, joint);
+    return entry ? entry->rest : 0.0f;
 }
 
 void CShrinkingJoints::Apply()

@@ -37,10 +37,6 @@ public:
     CEngineCore(const CEngineCore&) = delete;
     CEngineCore& operator=(const CEngineCore&) = delete;
 
-    // Whether this core made the named service (rather than adopting one that existed).
-    bool MadeLog() const { return (m_Made & MadeLogBit) != 0; }
-    bool MadeRegistry() const { return (m_Made & MadeRegistryBit) != 0; }
-
 private:
     enum : unsigned
     {

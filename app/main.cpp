@@ -1,8 +1,70 @@
 #include "app/Application.h"
+#include "app/Configuration.h"
 #include "app/GameDescription.h"
+#include "app/System.h"
+#include "core/Check.h"
+#include "core/Log.h"
+#include "game/GameRegistration.h"
+#include "game/app/GameApplication.h"
+#include "game/app/GameSetup.h"
+#include "game/progress/GameData.h"
+#include "game/progress/SettingsHost.h"
+#include "platform/PlatformIO.h"
 
 #include <cstdio>
 #include <string>
+
+// The process entry plugs the game into the engine here: the engine's library knows nothing of it.
+namespace
+{
+bool s_KeepWindowed = false; // --windowed wins over the saved window mode
+
+// The player's settings meet the configuration (window mode); sound joins when the audio layer does.
+class CConfigSettingsHost : public ISettingsHost
+{
+public:
+    void ApplySettings(const SPlayerSettings& settings) override
+    {
+        if (GConfig && !s_KeepWindowed)
+            GConfig->m_FullScreen = settings.m_FullScreen;
+    }
+    void GatherSettings(SPlayerSettings& settings) override
+    {
+        if (GConfig)
+            settings.m_FullScreen = GConfig->m_FullScreen;
+    }
+};
+CConfigSettingsHost s_SettingsHost;
+
+void RegisterAndListGameClasses()
+{
+    RegisterGameClasses();
+    std::string list;
+    for (const std::string& name : GameClassNames())
+        list += (list.empty() ? "" : ", ") + name;
+    VeskLog(LOG_General, "Game classes: %s", list.c_str());
+}
+
+void ConfigureGame(CConfiguration& config)
+{
+    config.m_IsDesktop = true;
+    for (const auto& [from, to] : CGameSetup::DesktopSceneRemaps())
+        config.RemapSceneName(from, to);
+}
+
+CGame* CreateGame()
+{
+    InstallSettingsHost(&s_SettingsHost);
+    const Vector2 landscape = GConfig->GetDeviceResolutionLandscape();
+    const CGameSetup::SDeviceClass device = CGameSetup::ClassifyDevice(landscape.x, landscape.y, GConfig->m_PixelsPerInch);
+    GConfig->m_PixelsPerInch = device.pixelsPerInch;
+    GConfig->m_IsWideScreen = device.wideScreen;
+    CGame* game = CGameSetup::CreateGame(GIO ? GIO->GetDocumentsPath() : std::string());
+    if (GSystem)
+        GSystem->m_NamedValues["%level_background"] = &GGameData->m_BackgroundName;
+    return game;
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -13,6 +75,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeinly: %s\n%s", error.c_str(), ApplicationUsage());
         return 2;
     }
-    const GameDescription game;
-    return RunApplication(options, &game);
+    s_KeepWindowed = options.forceWindowed;
+    GameDescription game;
+    game.name = CGameSetup::Name;
+    game.version = CGameSetup::Version;
+    game.firstScene = CGameSetup::FirstScene;
+    game.createGame = &CreateGame;
+    game.registerClasses = &RegisterAndListGameClasses;
+    game.installFilterTables = &CGameSetup::InstallFilterTables;
+    game.configure = &ConfigureGame;
+    int result = RunApplication(options, &game);
+    InstallSettingsHost(nullptr);
+    return result;
 }

@@ -68,3 +68,20 @@ unsigned CPlatformClock::GetDay(uint32_t timeStamp) const
     localtime_r(&t, &local);
     return unsigned(local.tm_yday);
 }
+
+int32_t CPlatformClock::GetLocalDayNumber(uint32_t timeStamp)
+{
+    std::time_t t = std::time_t(timeStamp);
+    std::tm local{};
+    localtime_r(&t, &local);
+    // Days from civil date (proleptic Gregorian), so that leap years and year ends count right.
+    int y = local.tm_year + 1900;
+    const int m = local.tm_mon + 1;
+    const int d = local.tm_mday;
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return int32_t(era * 146097 + doe - 719468);
+}

@@ -22,6 +22,9 @@ public:
     const char* GetTimeStampStr(bool forFileName) const;
     // Day of the year (0 = 1 January) of a calendar time, in local time.
     unsigned GetDay(uint32_t timeStamp) const;
+    // A number that grows by one per local calendar day (days since 1970-01-01 in local time), so that
+    // two stamps fall on the same day exactly when their numbers match.
+    static int32_t GetLocalDayNumber(uint32_t timeStamp);
     // The formatting behind GetTimeStampStr, for any calendar time.
     static std::string FormatTimeStamp(uint32_t timeStamp, bool forFileName);
 

@@ -1,0 +1,48 @@
+#include "game/GameRegistration.h"
+
+#include "game/progress/LevelEntry.h"
+#include "game/progress/PackEntry.h"
+#include "game/progress/ProfileEntry.h"
+#include "physics/PhysicsRegistration.h"
+#include "reflection/Class.h"
+#include "reflection/Struct.h"
+
+namespace
+{
+// Reflected structures of the game state: the rows of the level, pack and profile tables.
+std::vector<CStruct*> GameStructures()
+{
+    return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct()};
+}
+
+// Game node classes with their editor categories, in the order they are assigned. The web objects,
+// animals, devices, level flow, menus and effects join this list as they are written.
+struct SGameClass
+{
+    CClass* (*getClass)();
+    const char* category;
+};
+const std::vector<SGameClass>& GameNodeClasses()
+{
+    static const std::vector<SGameClass> classes = {};
+    return classes;
+}
+}
+
+void RegisterGameClasses()
+{
+    RegisterPhysicsClasses();
+    GameStructures();
+    for (const SGameClass& entry : GameNodeClasses())
+        entry.getClass()->SetCategory(CName(entry.category));
+}
+
+std::vector<std::string> GameClassNames()
+{
+    std::vector<std::string> names;
+    for (const SGameClass& entry : GameNodeClasses())
+        names.push_back(entry.getClass()->GetName().c_str());
+    for (CStruct* structure : GameStructures())
+        names.push_back(structure->GetName().c_str());
+    return names;
+}

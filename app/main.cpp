@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "game/GameRegistration.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GameRenderSetup.h"
 #include "game/app/GameSetup.h"
 #include "game/progress/GameData.h"
 #include "game/progress/SettingsHost.h"
@@ -59,9 +60,13 @@ CGame* CreateGame()
     const CGameSetup::SDeviceClass device = CGameSetup::ClassifyDevice(landscape.x, landscape.y, GConfig->m_PixelsPerInch);
     GConfig->m_PixelsPerInch = device.pixelsPerInch;
     GConfig->m_IsWideScreen = device.wideScreen;
+    GConfig->m_NoFrameBuffer = !CGameRenderSetup::Apply();
     CGame* game = CGameSetup::CreateGame(GIO ? GIO->GetDocumentsPath() : std::string());
     if (GSystem)
+    {
         GSystem->m_NamedValues["%level_background"] = &GGameData->m_BackgroundName;
+        GSystem->SetActiveSubsystem(0x20, false);
+    }
     return game;
 }
 }

@@ -18,7 +18,7 @@
 // The process entry plugs the game into the engine here: the engine's library knows nothing of it.
 namespace
 {
-bool s_KeepWindowed = false; // --windowed wins over the saved window mode
+bool s_KeepWindowed = false; // --windowed wins over the saved window mode and leaves it as it was
 
 // The player's settings meet the configuration (window mode); sound joins when the audio layer does.
 class CConfigSettingsHost : public ISettingsHost
@@ -31,7 +31,7 @@ public:
     }
     void GatherSettings(SPlayerSettings& settings) override
     {
-        if (GConfig)
+        if (GConfig && !s_KeepWindowed)
             settings.m_FullScreen = GConfig->m_FullScreen;
     }
 };

@@ -104,7 +104,7 @@ void CGameData::ResetProgress()
     m_MenuTutorialShown = false;
     m_SpiderDefeated = false;
     m_CurrentLevelIndex = 0;
-    m_ShowTutorialHint = true;
+    m_FreshProgress = true;
     m_Counters.m_Beams = InitialBeams;
     m_SkipChances = InitialSkipChances;
     RecountTotal();

@@ -91,7 +91,7 @@ public:
     float m_LastFedScale = 1.0f;
     std::vector<float> m_MusicTimes;
     SPlayerSettings m_Settings;
-    bool m_ShowTutorialHint = true; // set again by a progress reset
+    bool m_FreshProgress = true; // set again by a progress reset; the level flow clears it
     bool m_UndoAvailable = false;
     bool m_AimHelp = false;
     std::string m_LeaderboardId = "skeinly_total_scores";

@@ -5,9 +5,24 @@
 #include "game/app/GameApplication.h"
 #include "game/app/GameSetup.h"
 #include "physics/PhysicsShape2D.h"
+#include "tests/support/FakeRenderServices.h"
 #include "tests/support/SceneBuilders.h"
 
 #include <algorithm>
+
+namespace
+{
+// A sprite that is under the mouse exactly when the test says so.
+class CHoverProbe : public CSpriteNode
+{
+    VESK_DECLARE_CLASS(CHoverProbe, CSpriteNode)
+public:
+    void InitClass(CPropertyBuilder& builder) {}
+    bool OnInputHitTest(const Vector3& position) override { return m_UnderMouse; }
+    bool m_UnderMouse = false;
+};
+VESK_IMPLEMENT_CLASS(CHoverProbe, 0)
+}
 
 TEST(GameSetup, InstallsTheGamesFourCategoriesAndEightMasks)
 {
@@ -146,4 +161,57 @@ TEST_F(GameApplicationTest, HoverPicksOnlyVisibleClickableDrawables)
 
     for (CNode* node : {static_cast<CNode*>(button), loose, static_cast<CNode*>(blocker), static_cast<CNode*>(layered)})
         node->Destroy();
+}
+
+TEST_F(GameApplicationTest, HoverIsCheckedTenTimesASecondAndReportsEachChangeOnce)
+{
+    CFakeRenderServices passes; // nodes take input only in a pass
+    CHoverProbe* first = MakeNode<CHoverProbe>("First");
+    CHoverProbe* second = MakeNode<CHoverProbe>("Second");
+    first->m_RenderPasses = second->m_RenderPasses = TestPass::GUI2D;
+    AddToWorld({first, second});
+    first->GetEventListener(1);
+    second->GetEventListener(1);
+    m_Game->OnPlay(false);
+
+    // Messages sent by one tick wait in the queue until the next one delivers them.
+    std::vector<std::string> sent;
+    auto tick = [&] {
+        m_Game->OnTick(1.0f / 60.0f);
+        for (const std::string& text : QueuedMessages())
+            sent.push_back(text);
+    };
+    first->m_UnderMouse = true;
+    tick();
+    EXPECT_EQ(sent, std::vector<std::string>{"OnMouseHover"});
+    EXPECT_EQ(GGameData->m_HoveredNode, first);
+
+    // Over to the other button at once: nothing until the next check, a tenth of a second later.
+    first->m_UnderMouse = false;
+    second->m_UnderMouse = true;
+    tick();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(GGameData->m_HoveredNode, nullptr) << "the hovered node is only known on a check";
+    for (int frame = 0; frame < 6; ++frame)
+        tick();
+    EXPECT_EQ(sent, (std::vector<std::string>{"OnMouseHover", "OnMouseHover"}));
+
+    // Staying on it sends nothing more; leaving it sends one loss.
+    for (int frame = 0; frame < 30; ++frame)
+        tick();
+    EXPECT_EQ(sent.size(), 2u);
+    second->m_UnderMouse = false;
+    for (int frame = 0; frame < 30; ++frame)
+        tick();
+    EXPECT_EQ(sent, (std::vector<std::string>{"OnMouseHover", "OnMouseHover", "OnMouseHoverLost"}));
+
+    // A faded button is never hovered.
+    first->SetTransparency(0.5f);
+    first->m_UnderMouse = true;
+    for (int frame = 0; frame < 30; ++frame)
+        tick();
+    EXPECT_EQ(sent.size(), 3u);
+    first->Destroy();
+    second->Destroy();
+    CObject::ReleaseDestroyedObjects();
 }

@@ -52,12 +52,13 @@ TEST_F(SaveFiles, EverythingSavedComesBackAfterARestart)
     data.m_SkipChances = 6;
     data.m_Settings = {true, false, 0.3f, 0.9f, false};
     ASSERT_TRUE(data.SaveProgress());
+    const std::vector<SLevelEntry> saved = data.GetLevelTable().GetLevels();
 
     CGameData& again = Reload();
     EXPECT_EQ(again.GetProfiles()[0].m_Name, "Ada");
     for (int i = 0; i < 100; ++i)
     {
-        const SLevelEntry& before = data.GetLevelTable().GetLevel(i);
+        const SLevelEntry& before = saved[size_t(i)];
         const SLevelEntry& after = again.GetLevelTable().GetLevel(i);
         EXPECT_EQ(after.m_BestScore, before.m_BestScore) << i;
         EXPECT_EQ(after.m_RecordValue, before.m_RecordValue) << i;

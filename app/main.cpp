@@ -1,3 +1,4 @@
+#include "app/AppWindow.h"
 #include "app/Application.h"
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
@@ -19,6 +20,7 @@
 namespace
 {
 bool s_KeepWindowed = false; // --windowed wins over the saved window mode and leaves it as it was
+bool s_GameRunning = false;  // the game object exists and the window has its first mode
 
 // The player's settings meet the configuration (window mode); sound joins when the audio layer does.
 class CConfigSettingsHost : public ISettingsHost
@@ -26,8 +28,12 @@ class CConfigSettingsHost : public ISettingsHost
 public:
     void ApplySettings(const SPlayerSettings& settings) override
     {
-        if (GConfig && !s_KeepWindowed)
-            GConfig->m_FullScreen = settings.m_FullScreen;
+        if (!GConfig || s_KeepWindowed)
+            return;
+        // At start-up the window takes the mode when it is first shown; later (another profile) it switches.
+        if (s_GameRunning && GAppWindow && GAppWindow->IsFullScreen() != settings.m_FullScreen)
+            GAppWindow->SwitchWindowMode(settings.m_FullScreen);
+        GConfig->m_FullScreen = settings.m_FullScreen;
     }
     void GatherSettings(SPlayerSettings& settings) override
     {
@@ -67,6 +73,7 @@ CGame* CreateGame()
         GSystem->m_NamedValues["%level_background"] = &GGameData->m_BackgroundName;
         GSystem->SetActiveSubsystem(0x20, false);
     }
+    s_GameRunning = true;
     return game;
 }
 }

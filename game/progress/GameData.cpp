@@ -176,7 +176,10 @@ bool CGameData::DeleteProfile(unsigned index)
     if (index == m_CurrentProfile)
     {
         ResetProgress();
+        // The window stays as it is: only the sound settings start over.
+        const bool fullScreen = m_Settings.m_FullScreen;
         m_Settings = SPlayerSettings();
+        m_Settings.m_FullScreen = fullScreen;
         SettingsHost().ApplySettings(m_Settings);
         SaveProgress();
     }

@@ -76,8 +76,10 @@ TEST_F(Profiles, DeletingGivesTheProfileItsNumberAndFreshProgressBack)
     EXPECT_EQ(data.GetProfiles()[0].m_Name, "Player 1");
     EXPECT_EQ(data.GetLevelTable().GetLevel(0).m_BestScore, 33);
 
-    // The current profile: state and file start over.
+    // The current profile: state and file start over, the window mode stays.
+    data.m_Settings.m_FullScreen = false;
     ASSERT_TRUE(data.DeleteProfile(1));
+    EXPECT_FALSE(data.m_Settings.m_FullScreen);
     EXPECT_EQ(data.GetProfiles()[1].m_Name, "Player 2");
     EXPECT_EQ(data.GetLevelTable().GetLevel(0).m_BestScore, -1);
     EXPECT_FALSE(data.DeleteProfile(7));

@@ -63,7 +63,8 @@ CGame* CreateGame()
 {
     InstallSettingsHost(&s_SettingsHost);
     const Vector2 landscape = GConfig->GetDeviceResolutionLandscape();
-    const CGameSetup::SDeviceClass device = CGameSetup::ClassifyDevice(landscape.x, landscape.y, GConfig->m_PixelsPerInch);
+    const CGameSetup::SDeviceClass device =
+        CGameSetup::ClassifyDevice(landscape.x, landscape.y, GConfig->m_PixelsPerInch);
     GConfig->m_PixelsPerInch = device.pixelsPerInch;
     GConfig->m_IsWideScreen = device.wideScreen;
     GConfig->m_NoFrameBuffer = !CGameRenderSetup::Apply();

@@ -32,7 +32,9 @@ bool WriteAll(int fd, const char* data, size_t size)
 bool SyncFolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0               ? std::string("/")
+                                                    : path.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;

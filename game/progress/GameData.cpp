@@ -101,6 +101,7 @@ void CGameData::ResetProgress()
         level.m_RecordValue = 0.0f;
         level.m_TimeStamp = 0;
     }
+    m_ForeignRecords.clear();
     m_MenuTutorialShown = false;
     m_SpiderDefeated = false;
     m_CurrentLevelIndex = 0;
@@ -218,6 +219,7 @@ SProgressData CGameData::GatherProgress()
     data.m_Levels.reserve(size_t(m_Levels.GetNumLevels()));
     for (const SLevelEntry& level : m_Levels.GetLevels())
         data.m_Levels.push_back({level.m_Name, level.m_BestScore, level.m_RecordValue, level.m_TimeStamp});
+    data.m_Levels.insert(data.m_Levels.end(), m_ForeignRecords.begin(), m_ForeignRecords.end());
     return data;
 }
 
@@ -238,21 +240,22 @@ void CGameData::ApplyProgress(const SProgressData& data)
         m_Settings.m_FullScreen = data.m_FullScreen;
     m_Counters.m_Beams = data.m_Beams;
     m_SkipChances = data.m_SkipChances;
-    unsigned unknown = 0;
     for (const SLevelRecord& record : data.m_Levels)
     {
         SLevelEntry* level = m_Levels.FindLevel(record.m_Name);
         if (!level)
         {
-            ++unknown;
+            if (m_ForeignRecords.size() + size_t(m_Levels.GetNumLevels()) < CProgressFile::MaxLevelRecords)
+                m_ForeignRecords.push_back(record);
             continue;
         }
         level->m_BestScore = record.m_BestScore;
         level->m_RecordValue = record.m_RecordValue;
         level->m_TimeStamp = record.m_TimeStamp;
     }
-    if (unknown)
-        VeskLog(LOG_General, "Progress file names %u level(s) this game does not have; ignored", unknown);
+    if (!m_ForeignRecords.empty())
+        VeskLog(LOG_General, "Progress file names %zu level(s) this game does not have; kept as they are",
+                m_ForeignRecords.size());
 }
 
 void CGameData::LoadProgress()

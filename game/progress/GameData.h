@@ -2,6 +2,7 @@
 #include "game/progress/LevelCounters.h"
 #include "game/progress/LevelTable.h"
 #include "game/progress/PlayerSettings.h"
+#include "game/progress/ProgressData.h"
 #include "game/progress/ProfileEntry.h"
 #include "game/progress/SaveFolder.h"
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 class CNode;
-struct SProgressData;
 
 // The game's one state object (GGameData): the level table and packs, the four profiles, the current
 // profile's progress and settings, and the counters of the level being played. It loads the profile
@@ -119,6 +119,8 @@ private:
     std::string DefaultProfileName(unsigned index) const;
 
     CLevelTable m_Levels;
+    // Records of levels this game does not have (a file from another edition): written back unchanged.
+    std::vector<SLevelRecord> m_ForeignRecords;
     uint8_t m_CurrentProfile = 0;
     std::vector<SProfileEntry> m_Profiles;
     bool m_UseProfileFiles = true;

@@ -59,9 +59,19 @@ bool CProfilesFile::IsValidName(const std::string& name)
 {
     if (name.empty() || name.size() > MaxNameLength)
         return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F)
+    // Well-formed UTF-8 without control characters: the menus draw it glyph by glyph.
+    for (size_t i = 0; i < name.size();)
+    {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > name.size() || lead < 0x20 || lead == 0x7F || lead == 0xC0 || lead == 0xC1 ||
+            lead > 0xF4)
             return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
     return true;
 }
 

@@ -7,9 +7,9 @@
 
 // The profile list "profiles.dat", as bytes: u8 current profile | u32 profile count | per profile the
 // display name and the progress file name (engine strings: u16 length + bytes).
-// Decoding checks every value: 1 to 4 profiles, the current one among them, names of 1 to 32 bytes
-// without control characters, and progress file names that stay inside the user folder, differ from
-// each other and from the profile list itself.
+// Decoding checks every value: 1 to 4 profiles, the current one among them, names of 1 to 32 bytes of
+// UTF-8 without control characters, and progress file names that stay inside the user folder, differ
+// from each other and from the profile list itself.
 class CProfilesFile
 {
 public:
@@ -22,7 +22,7 @@ public:
     static bool Decode(const std::string& bytes, uint8_t& current, std::vector<SProfileEntry>& profiles,
                        std::string& error);
 
-    // A display name that can be shown and saved: no control characters, 1 to MaxNameLength bytes.
+    // A display name that can be shown and saved: 1 to MaxNameLength bytes of UTF-8, no control characters.
     static bool IsValidName(const std::string& name);
     // A plain file name in the user folder: letters, digits, '_', '-' and '.', not starting with '.'.
     static bool IsValidFileName(const std::string& name);

@@ -100,7 +100,8 @@ bool CProgressFile::Decode(const std::string& bytes, SProgressData& out, std::st
         if (out.m_Version < 4 && record.m_BestScore > 1000)
             record.m_BestScore = 0;
         if (record.m_BestScore < -1 || record.m_BestScore > MaxScore)
-            reader.Fail("best score " + std::to_string(record.m_BestScore) + " out of range in record " + std::to_string(i));
+            reader.Fail("best score " + std::to_string(record.m_BestScore) + " out of range in record " +
+                        std::to_string(i));
         else if (record.m_TimeStamp < 0)
             reader.Fail("negative time stamp in record " + std::to_string(i));
         out.m_Levels.push_back(std::move(record));

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/progress/ProgressData.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The progress file of a profile, as bytes (little-endian, through the engine's stream writer):

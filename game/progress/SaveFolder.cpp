@@ -80,7 +80,8 @@ std::string CSaveFolder::SetAside(const std::string& name, const std::string& re
         }
     }
     m_Blocked.insert(name);
-    VeskLog(LOG_General, "Save %s is damaged (%s) and cannot be moved aside: starting from defaults, not saving over it",
+    VeskLog(LOG_General,
+            "Save %s is damaged (%s) and cannot be moved aside: starting from defaults, not saving over it",
             PathOf(name).c_str(), reason.c_str());
     return std::string();
 }

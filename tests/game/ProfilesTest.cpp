@@ -47,7 +47,9 @@ TEST_F(Profiles, RenamingTakesPrintableNamesUpToThirtyTwoBytes)
     ASSERT_TRUE(data.RenameProfile(1, "Ada"));
     ASSERT_TRUE(data.RenameProfile(3, std::string(32, 'x')));
     ASSERT_TRUE(data.RenameProfile(0, "Zoë 🦉"));
-    const std::string refused[] = {"", std::string(33, 'x'), "tab\there", "line\nbreak", std::string("nul\0x", 5), "del\x7f"};
+    // Empty, too long, control characters, broken UTF-8 (a stray byte, a cut sequence, an overlong one).
+    const std::string refused[] = {"", std::string(33, 'x'), "tab\there", "line\nbreak", std::string("nul\0x", 5),
+                                   "del\x7f", "\xff", "cut \xc3", "\xc0\xaf", "\xe2\x82"};
     for (const std::string& name : refused)
         EXPECT_FALSE(data.RenameProfile(1, name)) << "refused: " << name;
     EXPECT_FALSE(data.RenameProfile(4, "Nobody"));

@@ -6,7 +6,6 @@
 #include "tests/support/LogCapture.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace
@@ -107,6 +106,16 @@ TEST_F(SaveFiles, OlderVersionsAndUnknownLevelsLoad)
     EXPECT_EQ(data.GetLevelTable().GetLevel(0).m_BestScore, 1500) << "version 4 keeps large scores";
     EXPECT_TRUE(UserFilesStartingWith("profile1.dat.corrupt").empty());
 
+    // The other edition's record survives this game's next save.
+    ASSERT_TRUE(data.SaveProgress());
+    SProgressData saved;
+    std::string error;
+    ASSERT_TRUE(CProgressFile::Decode(ReadUserFile("profile1.dat"), saved, error)) << error;
+    ASSERT_EQ(saved.m_Levels.size(), 101u);
+    EXPECT_EQ(saved.m_Levels[100].m_Name, "level_from_another_edition");
+    EXPECT_EQ(saved.m_Levels[100].m_BestScore, 70);
+    EXPECT_EQ(saved.m_Version, 5);
+
     // Version 3: scores above 1000 were on another scale and count as 0.
     CSaveBytes v3 = ProgressHeader(3);
     v3.U32(2);
@@ -124,33 +133,61 @@ TEST_F(SaveFiles, OlderVersionsAndUnknownLevelsLoad)
 TEST_F(SaveFiles, ADamagedProgressFileIsSetAsideAndTheProfileStartsFromDefaults)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A version-5 header with these fields and no level records.
+    struct SHeader
+    {
+        uint8_t musicOff = 0, soundsOff = 0;
+        uint32_t beams = 3, skips = 10;
+        float musicVolume = 0.6f, soundVolume = 1.0f;
+        uint8_t window = 1;
+        std::string Bytes() const
+        {
+            CSaveBytes b;
+            b.U16(5).U8(musicOff).U8(soundsOff).U32(beams).U32(skips);
+            return b.F32(musicVolume).F32(soundVolume).U8(window).U32(0).Bytes();
+        }
+    };
+    // A version-5 file with one level record.
+    auto oneRecord = [](const std::string& name, int32_t best, float value = 0.0f, int32_t stamp = 0) {
+        CSaveBytes b = ProgressHeader();
+        b.U32(1);
+        return Record(b, name, best, value, stamp).Bytes();
+    };
+    auto withVersion = [](uint8_t low, uint8_t high) {
+        std::string s = SHeader().Bytes();
+        s[0] = char(low);
+        s[1] = char(high);
+        return s;
+    };
     struct SCase
     {
         const char* what;
-        std::function<std::string()> bytes;
+        std::string bytes;
+        const char* reason; // in the log line
     };
     const SCase cases[] = {
-        {"empty", [] { return std::string(); }},
-        {"version 0", [] { return ProgressHeader(0).U32(0).Bytes(); }},
-        {"version 6", [] { CSaveBytes b = ProgressHeader(5); std::string s = b.U32(0).Bytes(); s[0] = 6; return s; }},
-        {"version 0xFFFF", [] { std::string s = ProgressHeader(5).U32(0).Bytes(); s[0] = s[1] = char(0xFF); return s; }},
-        {"music flag 2", [] { CSaveBytes b; return b.U16(5).U8(2).U8(0).U32(3).U32(10).F32(0.6f).F32(1).U8(1).U32(0).Bytes(); }},
-        {"window mode 7", [] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(3).U32(10).F32(0.6f).F32(1).U8(7).U32(0).Bytes(); }},
-        {"volume 1.5", [] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(3).U32(10).F32(1.5f).F32(1).U8(1).U32(0).Bytes(); }},
-        {"negative volume", [] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(3).U32(10).F32(0.5f).F32(-0.1f).U8(1).U32(0).Bytes(); }},
-        {"NaN volume", [nan] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(3).U32(10).F32(nan).F32(1).U8(1).U32(0).Bytes(); }},
-        {"beams 4e9", [] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(4000000000u).U32(10).F32(0.6f).F32(1).U8(1).U32(0).Bytes(); }},
-        {"skip chances 70000", [] { CSaveBytes b; return b.U16(5).U8(0).U8(0).U32(3).U32(70000).F32(0.6f).F32(1).U8(1).U32(0).Bytes(); }},
-        {"level count 2^32-1", [] { return ProgressHeader().U32(0xFFFFFFFFu).Bytes(); }},
-        {"level count past the records", [] { CSaveBytes b = ProgressHeader(); b.U32(2); return Record(b, "level_a1_f3", 5).Bytes(); }},
-        {"level name of 65 bytes", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, std::string(65, 'l'), 5).Bytes(); }},
-        {"empty level name", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "", 5).Bytes(); }},
-        {"best score -2", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "level_a1_f3", -2).Bytes(); }},
-        {"best score 10000001", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "level_a1_f3", 10000001).Bytes(); }},
-        {"NaN record value", [nan] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "level_a1_f3", 5, nan).Bytes(); }},
-        {"negative time stamp", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "level_a1_f3", 5, 0, -9).Bytes(); }},
-        {"a byte too many", [] { CSaveBytes b = ProgressHeader(); b.U32(1); return Record(b, "level_a1_f3", 5).U8(0).Bytes(); }},
-        {"larger than any save", [] { return std::string(CProgressFile::MaxFileSize + 1, '\0'); }},
+        {"empty", std::string(), "cut short at byte 0"},
+        {"version 0", withVersion(0, 0), "unknown version 0"},
+        {"version 6", withVersion(6, 0), "unknown version 6"},
+        {"version 0xFFFF", withVersion(0xFF, 0xFF), "unknown version 65535"},
+        {"music flag 2", SHeader{.musicOff = 2}.Bytes(), "music off is neither"},
+        {"sounds flag 255", SHeader{.soundsOff = 255}.Bytes(), "sounds off is neither"},
+        {"window mode 7", SHeader{.window = 7}.Bytes(), "window mode is neither"},
+        {"volume 1.5", SHeader{.musicVolume = 1.5f}.Bytes(), "music volume outside"},
+        {"negative volume", SHeader{.soundVolume = -0.1f}.Bytes(), "sound volume outside"},
+        {"NaN volume", SHeader{.musicVolume = nan}.Bytes(), "not a number"},
+        {"beams 4e9", SHeader{.beams = 4000000000u}.Bytes(), "beams 4000000000 out of range"},
+        {"skip chances 70000", SHeader{.skips = 70000}.Bytes(), "skip chances 70000 out of range"},
+        {"level count 2^32-1", ProgressHeader().U32(0xFFFFFFFFu).Bytes(), "level count 4294967295"},
+        {"level count past the records", oneRecord("level_a1_f3", 5).replace(21, 1, 1, char(2)), "level count 2"},
+        {"level name of 65 bytes", oneRecord(std::string(65, 'l'), 5), "level name of 65 bytes"},
+        {"empty level name", oneRecord("", 5), "empty level name"},
+        {"best score -2", oneRecord("level_a1_f3", -2), "best score -2 out of range"},
+        {"best score 10000001", oneRecord("level_a1_f3", 10000001), "best score 10000001 out of range"},
+        {"NaN record value", oneRecord("level_a1_f3", 5, nan), "not a number"},
+        {"negative time stamp", oneRecord("level_a1_f3", 5, 0.0f, -9), "negative time stamp"},
+        {"a byte too many", oneRecord("level_a1_f3", 5) + '\0', "1 bytes left over"},
+        {"larger than any save", std::string(CProgressFile::MaxFileSize + 1, '\0'), "larger than any save"},
     };
     for (const SCase& c : cases)
     {
@@ -158,7 +195,7 @@ TEST_F(SaveFiles, ADamagedProgressFileIsSetAsideAndTheProfileStartsFromDefaults)
         CGameData& setup = Reload();
         setup.RecordScore(0, 99, 0.0f);
         setup.SaveProgress();
-        const std::string damaged = c.bytes();
+        const std::string& damaged = c.bytes;
         WriteUserFile("profile1.dat", damaged);
         for (const std::string& old : UserFilesStartingWith("profile1.dat.corrupt"))
             std::filesystem::remove(UserFile(old));
@@ -174,6 +211,7 @@ TEST_F(SaveFiles, ADamagedProgressFileIsSetAsideAndTheProfileStartsFromDefaults)
         EXPECT_EQ(ReadUserFile(aside[0]), damaged) << "the damaged bytes are kept as they were";
         EXPECT_FALSE(UserFileExists("profile1.dat"));
         EXPECT_TRUE(log.Contains("is damaged")) << "a log line names the damage";
+        EXPECT_TRUE(log.Contains(c.reason)) << "the reason: " << c.reason;
         EXPECT_TRUE(log.Contains(aside[0]));
 
         data.SkipLevel(0);
@@ -217,7 +255,8 @@ TEST_F(SaveFiles, ADamagedProfileListIsSetAsideAndTheFourDefaultProfilesReturn)
     const SCase cases[] = {
         {"empty", ""},
         {"no profiles", ProfilesBytes(0, 0, {})},
-        {"five profiles", ProfilesBytes(0, 5, {{"A", "a.dat"}, {"B", "b.dat"}, {"C", "c.dat"}, {"D", "d.dat"}, {"E", "e.dat"}})},
+        {"five profiles",
+         ProfilesBytes(0, 5, {{"A", "a.dat"}, {"B", "b.dat"}, {"C", "c.dat"}, {"D", "d.dat"}, {"E", "e.dat"}})},
         {"current profile 4 of 4", ProfilesBytes(4, 4, kFourProfiles)},
         {"current profile 255", ProfilesBytes(255, 4, kFourProfiles)},
         {"empty name", withRow(1, {"", "profile2.dat"})},

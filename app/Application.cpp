@@ -16,6 +16,7 @@
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
 #include "scene/World.h"
+#include "scene/WorldServices.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -103,8 +104,11 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
     }
     GWorld->CacheTemplates();
     GWorld->m_ViewPosition = Vector3(0.0f, 0.0f, 15.0f);
-    GWorld->RemoveViewFilter(4);
+    if (!options.debugOverlays)
+        GWorld->RemoveViewFilter(4);
     GWorld->Load(FirstSceneName(options, game));
+    if (options.debugOverlays)
+        ConsoleServices().Print("Debug overlays on: " + FirstSceneName(options, game));
     GSystem->StartGame();
     client.ConnectEvents();
 }
@@ -195,6 +199,8 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
         }
         else if (arg == "--windowed" && !inlineValue)
             options.forceWindowed = true;
+        else if (arg == "--overlays" && !inlineValue)
+            options.debugOverlays = true;
         else if (arg == "--data")
         {
             if (!takeValue() || value.empty())
@@ -234,7 +240,7 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
 
 const char* ApplicationUsage()
 {
-    return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--data FOLDER]\n"
+    return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--overlays] [--data FOLDER]\n"
            "               [--frames N] [--screenshot FILE.png]\n";
 }
 

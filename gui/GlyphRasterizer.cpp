@@ -136,7 +136,9 @@ bool CGlyphRasterizer::Rasterize(uint16_t code, BMChar& out, GlyphImage*& image)
     if (FT_Load_Glyph(m_Impl->face, index, flags))
         return false;
     const float advance = float(m_Impl->face->glyph->advance.x) / 64.0f;
-    out.m_XAdvance = uint8_t(std::clamp(int(std::lround(advance / Density)) + m_Style.outline, 0, 255));
+    // Outlines overlap their neighbours rather than spreading the text, so an outlined copy lines up
+    // with the plain text drawn over it.
+    out.m_XAdvance = uint8_t(std::clamp(int(std::lround(advance / Density)), 0, 255));
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(m_Impl->face->glyph, &glyph))
         return false;

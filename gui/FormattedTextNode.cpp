@@ -313,7 +313,8 @@ void CFormattedTextNode::AddTextFragment(const std::string& source, const std::s
                 buffer.VertexAt(v).x -= dx;
                 buffer.VertexAt(v).y += lineHeight;
             }
-            m_Pen.x = buffer.GetVertices().back().x;
+            // The pen moves with the word, so the next glyph keeps its advance.
+            m_Pen.x -= dx;
         }
         else
             m_Pen.x = 0.0f;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 VESK_IMPLEMENT_CLASS(CFontResource, 0)
 
@@ -161,17 +162,23 @@ const BMChar* CFontResource::GetChar(unsigned short code) const
 {
     if (!m_Ready)
         return nullptr;
-    if (code != 0)
+    if (code < 128 && code != 0 && m_Ascii[code])
+        return m_Ascii[code];
+    if (code >= 128)
     {
         auto found = m_Chars.find(code);
         if (found != m_Chars.end())
             return found->second;
     }
-    auto question = m_Chars.find(unsigned('?'));
-    return question != m_Chars.end() ? question->second : nullptr;
+    return m_Ascii[unsigned('?')];
 }
 
-bool CFontResource::HasChar(unsigned short code) const { return m_Ready && m_Chars.find(code) != m_Chars.end(); }
+bool CFontResource::HasChar(unsigned short code) const
+{
+    if (code < 128)
+        return m_Ready && m_Ascii[code];
+    return m_Ready && m_Chars.find(code) != m_Chars.end();
+}
 
 bool CFontResource::QueueChars(const std::vector<uint16_t>& codes)
 {
@@ -203,10 +210,16 @@ bool CFontResource::PrepareCharsUTF8(const char* text)
 {
     if (!text || !m_Ready)
         return false;
+    // Most texts need nothing new: look before building a list.
     std::vector<uint16_t> codes;
-    for (char16_t code : CUtf8::ToCodes(text))
-        if (!HasChar(code))
-            codes.push_back(uint16_t(code));
+    const size_t size = std::strlen(text);
+    size_t length = 0;
+    for (size_t i = 0; i < size; i += length)
+    {
+        const uint16_t code = CUtf8::Decode(text, size, i, length);
+        if (!HasChar(code) && !m_Unavailable.count(code))
+            codes.push_back(code);
+    }
     return !codes.empty() && QueueChars(codes);
 }
 
@@ -295,8 +308,13 @@ void CFontResource::SetTexture(CTexture* texture, bool owned)
 void CFontResource::RebuildTable()
 {
     m_Chars.clear();
+    std::fill(std::begin(m_Ascii), std::end(m_Ascii), nullptr);
     for (BMChar& glyph : m_Glyphs)
+    {
         m_Chars[glyph.m_Code] = &glyph;
+        if (glyph.m_Code < 128)
+            m_Ascii[glyph.m_Code] = &glyph;
+    }
 }
 
 void CFontResource::FreeGlyphImages()
@@ -314,6 +332,7 @@ void CFontResource::OnRelease()
     FreeGlyphImages();
     m_Glyphs.clear();
     m_Chars.clear();
+    std::fill(std::begin(m_Ascii), std::end(m_Ascii), nullptr);
     m_Ready = false;
     if (m_Texture && m_OwnsTexture)
         m_Texture->Release();

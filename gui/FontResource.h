@@ -78,6 +78,7 @@ private:
     void SetTexture(CTexture* texture, bool owned);
 
     google::dense_hash_map<unsigned, BMChar*> m_Chars;
+    BMChar* m_Ascii[128] = {}; // the common characters without a hash lookup
     std::vector<BMChar> m_Glyphs;
     int m_LineHeight = 0;
     int m_Base = 0;

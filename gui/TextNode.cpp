@@ -216,6 +216,8 @@ void CTextNode::AnalyzeText()
     float widthAtSpace = 0.0f;
     m_CurrentLineWidth = 0;
     m_Marks.assign(m_Text.size(), ' ');
+    m_LayoutGlyphs.assign(m_Text.size(), nullptr);
+    m_LayoutMissed = false;
     const char* text = m_Text.data();
     const size_t size = m_Text.size();
     const bool wraps = !m_Scrollable && m_Rect.width > 0.0f;
@@ -236,6 +238,9 @@ void CTextNode::AnalyzeText()
             continue;
         }
         const BMChar* glyph = GlyphFor(code);
+        m_LayoutGlyphs[i] = glyph;
+        if (!m_Password && (!glyph || glyph->m_Code != code))
+            m_LayoutMissed = true;
         if (!glyph)
             continue;
         x += float(glyph->m_XAdvance);
@@ -255,7 +260,9 @@ void CTextNode::AnalyzeText()
                 m_Marks[next] = '\n';
                 m_BlockSize.x = std::max(m_BlockSize.x, widthAtSpace);
                 size_t nextLength = 0;
-                const BMChar* first = GlyphFor(CUtf8::Decode(text, size, next, nextLength));
+                const uint16_t firstCode = CUtf8::Decode(text, size, next, nextLength);
+                const BMChar* first = GlyphFor(firstCode);
+                m_LayoutGlyphs[next] = first;
                 for (size_t k = next + 1; k < next + nextLength; ++k)
                     m_Marks[k] = ' ';
                 x = first ? float(first->m_XAdvance) : 0.0f;
@@ -331,16 +338,22 @@ void CTextNode::AlignLines()
 
 void CTextNode::CreateRenderObjects()
 {
-    ReleaseRenderObjects();
+    // A text that changes keeps its render object (the renderer need not sort it in again) as long as
+    // it draws from the same texture; everything else starts afresh.
+    CTransform* transform = GetNearestTransform();
+    const bool reuse = m_FontResource && IsAttached() && transform && GetRenderObjects().size() == 1 &&
+                       GetRenderObjects()[0]->m_Texture == m_FontResource->GetTexture() &&
+                       GetRenderObjects()[0]->m_Matrix == &transform->m_WorldMatrix;
+    if (!reuse)
+        ReleaseRenderObjects();
     if (!m_FontResource || !IsAttached())
         return;
-    CTransform* transform = GetNearestTransform();
     VESK_CHECK(transform, "Null Sprite Transform: %s", m_Name.c_str());
-    // Characters the font lacks are made from its face before the next frame is drawn.
-    m_FontResource->PrepareCharsUTF8(m_Text.c_str());
-
     m_LineStarts.clear();
     AnalyzeText();
+    // Characters the font lacks are made from its face before the next frame is drawn.
+    if (m_LayoutMissed)
+        m_FontResource->PrepareCharsUTF8(m_Text.c_str());
     m_GlyphBuffer.Clear();
     const bool ortho = IsOrtho();
     const bool snap = (transform->GetFlags() & TF_SnapToPixel) != 0;
@@ -368,7 +381,7 @@ void CTextNode::CreateRenderObjects()
         }
         else if (code == '\n' || code == '|')
             continue;
-        const BMChar* glyph = GlyphFor(code);
+        const BMChar* glyph = mark == '.' ? GlyphFor(code) : m_LayoutGlyphs[i];
         if (!glyph)
             continue;
         const float w = float(glyph->m_Width), h = float(glyph->m_Height);
@@ -402,7 +415,15 @@ void CTextNode::CreateRenderObjects()
         AlignLines();
     m_LastText = m_Text;
     if (!m_GlyphBuffer.IsValid())
+    {
+        ReleaseRenderObjects();
         return;
+    }
+    if (reuse)
+    {
+        m_GlyphBuffer.SetToRenderObject(GetRenderObjects()[0]);
+        return;
+    }
     RenderObject* object = NewRenderObject(false);
     if (!object)
         return;

@@ -117,6 +117,8 @@ private:
     std::string m_LastText = "-1";
     std::string m_TextBeforeEdit;
     std::string m_Marks;
+    std::vector<const BMChar*> m_LayoutGlyphs; // by byte index, as the layout found them
+    bool m_LayoutMissed = false;               // some character had no glyph of its own
     unsigned char m_LineCount = 0;
     Vector2 m_BlockSize;
     short m_CurrentLineWidth = 0;

@@ -56,8 +56,15 @@ void TriangleBuffer::AddTriangle2D(const Vector2& p1, const TexCoord& t1, const 
 
 void TriangleBuffer::AddQuadIndices(uint16_t first)
 {
-    m_Indices.insert(m_Indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2),
-                                       uint16_t(first + 1), uint16_t(first + 3)});
+    const size_t at = m_Indices.size();
+    m_Indices.resize(at + 6);
+    uint16_t* i = &m_Indices[at];
+    i[0] = first;
+    i[1] = uint16_t(first + 1);
+    i[2] = uint16_t(first + 2);
+    i[3] = uint16_t(first + 2);
+    i[4] = uint16_t(first + 1);
+    i[5] = uint16_t(first + 3);
 }
 
 void TriangleBuffer::AddQuad2DT(const Vector2& p1, const TexCoord& t1, const Vector2& p2, const TexCoord& t2,
@@ -71,12 +78,21 @@ void TriangleBuffer::AddQuadT(const Vector3& p1, const TexCoord& t1, const Vecto
 {
     if (!CanIndex(4))
         return;
-    const uint16_t first = uint16_t(m_Vertices.size());
-    AddVertexT(p1, t1);
-    AddVertexT(p2, t2);
-    AddVertexT(p3, t3);
-    AddVertexT(p4, t4);
-    AddQuadIndices(first);
+    // Sized once and written in place: text builds thousands of quads a frame.
+    const size_t first = m_Vertices.size();
+    m_Vertices.resize(first + 4);
+    m_TexCoords.resize(first + 4);
+    Vector3* v = &m_Vertices[first];
+    TexCoord* t = &m_TexCoords[first];
+    v[0] = p1;
+    v[1] = p2;
+    v[2] = p3;
+    v[3] = p4;
+    t[0] = Flip(t1);
+    t[1] = Flip(t2);
+    t[2] = Flip(t3);
+    t[3] = Flip(t4);
+    AddQuadIndices(uint16_t(first));
 }
 
 void TriangleBuffer::AddQuad2D(const Vector2& centre, const Vector2& size)

@@ -1,6 +1,5 @@
 #include "app/AppRegistration.h"
 
-#include "app/GuiSystemModules.h"
 #include "physics/PhysicsRegistration.h"
 
 void RegisterEngineClasses()
@@ -8,5 +7,4 @@ void RegisterEngineClasses()
     // Physics is the top layer with classes; it registers logic, drawables, render, scene, resources and
     // the engine structures first.
     RegisterPhysicsClasses();
-    InstallGuiSystemModules();
 }

@@ -5,6 +5,7 @@
 #include "app/System.h"
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
+#include "app/GuiSystemModules.h"
 #include "core/Check.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
@@ -126,6 +127,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
     if (!window.CreateAppWindow())
         return;
 
+    InstallGuiSystemModules(); // fonts and the console take their places in the system's start-up
     auto system = std::make_unique<CSystem>(&HostGLLookup, &host, &game); // every service, in its G-pointer
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());

@@ -292,3 +292,29 @@ TEST_F(TextNodeTest, SetTextActionTargetReachesTextNodesOnly)
     RemoveDrawableActionTargets();
 }
 } // namespace
+
+namespace
+{
+using namespace GuiTest;
+using TextNode3DTest = GuiFixture;
+
+// Text in a camera pass is authored with a tiny scale: glyphs are built at that scale, y up.
+TEST_F(TextNode3DTest, PerspectiveTextTakesItsScaleFromTheTransform)
+{
+    WriteGridFont();
+    auto* node = MakeNodeAt<CTextNode>("Number", Vector3(1, 2, 0));
+    node->m_RenderPasses = TestPass::Main3D;
+    node->m_Font = "grid";
+    node->m_Size = 10;
+    node->m_Text = "12";
+    node->GetTransform()->SetScale(Vector3(0.01f, 0.01f, 1.0f));
+    AddToWorld({node});
+    EXPECT_FLOAT_EQ(node->m_3DScale, 0.01f);
+    EXPECT_EQ(node->GetTransform()->GetScale(), Vector3(1, 1, 1));
+    const std::vector<Vector3>& v = node->GetGlyphBuffer().GetVertices();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_FLOAT_EQ(v[0].y, -YOffset * 0.01f) << "y grows upwards";
+    EXPECT_FLOAT_EQ(v[2].y, -(YOffset + GlyphHeight) * 0.01f) << "the lower corners lie below";
+    EXPECT_FLOAT_EQ(v[4].x, Advance * 0.01f);
+}
+} // namespace

@@ -1,10 +1,10 @@
 // Text on the CPU side. BM_TextLayoutFrame: 500 text nodes of about 20 characters each get a new text
 // every frame (layout, glyph quads, a new render object) and the renderer takes the objects into its
 // sorted passes; one iteration is one such frame (target: under 500 us). BM_TextRebuildAfterFontChange:
-// a font reports a changed atlas and all 500 texts are made again (what CWorld::CheckFontChanges
-// does). BM_FontAtlasRebuild: one character joins a font and its whole atlas is made again from the
-// face (rasterising every glyph, packing, filling the image). The fonts are built from a face file at
-// run time; there is no GL context, so nothing is uploaded or drawn.
+// the font changes (made again from its face: every glyph rasterised, packed, the atlas filled) and
+// all 500 texts are made again, as CWorld::CheckFontChanges does. BM_FontAtlasRebuild: the font's part
+// of that alone. The font is built from a face file at run time; there is no GL context, so nothing is
+// uploaded or drawn.
 #include "files/FileManager.h"
 #include "gui/FontManager.h"
 #include "gui/FontResource.h"
@@ -136,27 +136,26 @@ void BM_TextRebuildAfterFontChange(benchmark::State& state)
     Environment& env = Env();
     for (auto _ : state)
     {
-        CFontResource::m_ModifiedFonts.push_back(env.m_Font);
+        env.m_Font->MarkModified();
         FontServices().CheckFontChanges(GWorld);
         env.Submit();
+        CObject::ReleaseDestroyedObjects(); // the replaced atlas texture
     }
+    state.counters["glyphs"] = double(env.m_Font->GetNumChars());
 }
 BENCHMARK(BM_TextRebuildAfterFontChange)->Unit(benchmark::kMicrosecond);
 
 void BM_FontAtlasRebuild(benchmark::State& state)
 {
     Environment& env = Env();
-    // Latin Extended-A: one new character per rebuild.
-    uint16_t code = 0x100;
     for (auto _ : state)
     {
-        const std::string text = std::string("x") + char(0xC0 | (code >> 6)) + char(0x80 | (code & 0x3F));
-        env.m_Font->PrepareCharsUTF8(text.c_str());
+        env.m_Font->MarkModified();
         env.m_Font->RegenerateTexure();
         CFontResource::m_ModifiedFonts.clear();
-        code = code < 0x17F ? uint16_t(code + 1) : uint16_t(0x100);
+        CObject::ReleaseDestroyedObjects();
     }
     state.counters["glyphs"] = double(env.m_Font->GetNumChars());
 }
-BENCHMARK(BM_FontAtlasRebuild)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_FontAtlasRebuild)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -206,6 +206,19 @@ bool CFontResource::QueueChars(const std::vector<uint16_t>& codes)
     return queued;
 }
 
+bool CFontResource::MarkModified()
+{
+    if (!m_Ready || !OpenFace())
+        return false;
+    // Every glyph is made again, as for a baked font.
+    FreeGlyphImages();
+    m_LoadedFromDefinition = true;
+    m_NeedsRegeneration = true;
+    if (std::find(m_ModifiedFonts.begin(), m_ModifiedFonts.end(), this) == m_ModifiedFonts.end())
+        m_ModifiedFonts.push_back(this);
+    return true;
+}
+
 bool CFontResource::PrepareCharsUTF8(const char* text)
 {
     if (!text || !m_Ready)

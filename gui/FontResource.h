@@ -59,6 +59,9 @@ public:
     // m_ModifiedFonts. Returns whether anything was queued.
     bool PrepareCharsUTF8(const char* text);
     bool PrepareCharsUnicode(const unsigned short* text);
+    // The whole font is made again from its face at the next font check (the face changed); false
+    // when there is no face to make it from.
+    bool MarkModified();
     // Rebuilds the atlas from glyph images when characters were added or the font was built from its
     // face. The old texture goes at the end of the frame; users must rebuild (CheckFontChanges).
     void RegenerateTexure();

@@ -114,14 +114,20 @@ Environment& Env()
 void BM_TextLayoutFrame(benchmark::State& state)
 {
     Environment& env = Env();
-    int frame = 1;
+    // Two sets of texts, alternated, so that every text changes every frame; made before timing.
+    std::vector<std::string> labels[2];
+    for (int i = 0; i < kNodes; ++i)
+        for (int set = 0; set < 2; ++set)
+            labels[set].push_back(Environment::Label(i, 1000 + i * 7 + set));
+    int frame = 0;
     size_t characters = 0;
     for (auto _ : state)
     {
+        const std::vector<std::string>& texts = labels[frame & 1];
         for (int i = 0; i < kNodes; ++i)
         {
-            env.m_Nodes[size_t(i)]->SetText(Environment::Label(i, frame));
-            characters += env.m_Nodes[size_t(i)]->GetText().size();
+            env.m_Nodes[size_t(i)]->SetText(texts[size_t(i)]);
+            characters += texts[size_t(i)].size();
         }
         env.Submit();
         ++frame;

@@ -56,15 +56,8 @@ void TriangleBuffer::AddTriangle2D(const Vector2& p1, const TexCoord& t1, const 
 
 void TriangleBuffer::AddQuadIndices(uint16_t first)
 {
-    const size_t at = m_Indices.size();
-    m_Indices.resize(at + 6);
-    uint16_t* i = &m_Indices[at];
-    i[0] = first;
-    i[1] = uint16_t(first + 1);
-    i[2] = uint16_t(first + 2);
-    i[3] = uint16_t(first + 2);
-    i[4] = uint16_t(first + 1);
-    i[5] = uint16_t(first + 3);
+    for (unsigned offset : {0u, 1u, 2u, 2u, 1u, 3u})
+        m_Indices.push_back(uint16_t(first + offset));
 }
 
 void TriangleBuffer::AddQuad2DT(const Vector2& p1, const TexCoord& t1, const Vector2& p2, const TexCoord& t2,
@@ -78,20 +71,22 @@ void TriangleBuffer::AddQuadT(const Vector3& p1, const TexCoord& t1, const Vecto
 {
     if (!CanIndex(4))
         return;
-    // Sized once and written in place: text builds thousands of quads a frame.
+    // Room made once per quad, then plain appends: text builds thousands of quads a frame.
     const size_t first = m_Vertices.size();
-    m_Vertices.resize(first + 4);
-    m_TexCoords.resize(first + 4);
-    Vector3* v = &m_Vertices[first];
-    TexCoord* t = &m_TexCoords[first];
-    v[0] = p1;
-    v[1] = p2;
-    v[2] = p3;
-    v[3] = p4;
-    t[0] = Flip(t1);
-    t[1] = Flip(t2);
-    t[2] = Flip(t3);
-    t[3] = Flip(t4);
+    if (m_Vertices.capacity() < first + 4)
+    {
+        m_Vertices.reserve(std::max<size_t>(64, 2 * (first + 4)));
+        m_TexCoords.reserve(m_Vertices.capacity());
+        m_Indices.reserve(m_Vertices.capacity() / 4 * 6);
+    }
+    m_Vertices.push_back(p1);
+    m_Vertices.push_back(p2);
+    m_Vertices.push_back(p3);
+    m_Vertices.push_back(p4);
+    m_TexCoords.push_back(Flip(t1));
+    m_TexCoords.push_back(Flip(t2));
+    m_TexCoords.push_back(Flip(t3));
+    m_TexCoords.push_back(Flip(t4));
     AddQuadIndices(uint16_t(first));
 }
 

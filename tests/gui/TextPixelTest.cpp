@@ -4,6 +4,8 @@
 // where it is not.
 #include "GuiTestSupport.h"
 
+#include "files/File.h"
+#include "gui/FontDefinition.h"
 #include "gui/FontResource.h"
 #include "gui/FormattedTextNode.h"
 #include "gui/FormattedTextStyle.h"
@@ -15,6 +17,7 @@
 #include "tests/support/TestHost.h"
 #include "tools/fontbake/FontBaker.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -206,6 +209,42 @@ TEST(FontBakerTest, BakedMetricsMatchTheRunTimeGlyphMaker)
     std::string error;
     ASSERT_TRUE(CFontBaker::Bake("face.20.2.1.0", faces, faces + "/data", error)) << error;
     EXPECT_TRUE(std::filesystem::exists(faces + "/data/textures/fonts/face.20.2.1.0.png"));
+
+    // The definition as the engine reads it, against the glyph maker the engine builds from faces with.
+    std::unique_ptr<IFile> file(CFileManager::OpenDiskReader(faces + "/data/definitions/fonts/face.20.2.1.0.dat"));
+    ASSERT_NE(file, nullptr);
+    CFontDefinition definition;
+    ASSERT_TRUE(definition.Read(*file, error)) << error;
+    EXPECT_EQ(definition.m_Size, 20);
+    EXPECT_EQ(definition.m_Outline, 2);
+    EXPECT_TRUE(definition.m_BlackOutline);
+    std::ifstream in(GuiTest::FacePath, std::ios::binary);
+    CGlyphRasterizer rasterizer;
+    CGlyphRasterizer::Style style;
+    style.size = 20;
+    style.outline = 2;
+    style.blackOutline = true;
+    ASSERT_TRUE(rasterizer.Open(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                                style, error));
+    EXPECT_EQ(definition.m_LineHeight, rasterizer.GetLineHeight());
+    EXPECT_EQ(definition.m_Base, rasterizer.GetBase());
+    for (uint16_t code : {uint16_t('A'), uint16_t('g'), uint16_t(0xE9)})
+    {
+        const auto baked = std::find_if(definition.m_Glyphs.begin(), definition.m_Glyphs.end(),
+                                        [&](const BMChar& glyph) { return glyph.m_Code == code; });
+        ASSERT_NE(baked, definition.m_Glyphs.end()) << code;
+        BMChar made;
+        GlyphImage* image = nullptr;
+        ASSERT_TRUE(rasterizer.Rasterize(code, made, image));
+        delete image;
+        EXPECT_EQ(baked->m_Width, made.m_Width) << code;
+        EXPECT_EQ(baked->m_Height, made.m_Height) << code;
+        EXPECT_EQ(baked->m_XOffset, made.m_XOffset) << code;
+        EXPECT_EQ(baked->m_YOffset, made.m_YOffset) << code;
+        EXPECT_EQ(baked->m_XAdvance, made.m_XAdvance) << code;
+        EXPECT_LT(baked->m_UV[0], baked->m_UV[2]) << code;
+    }
+
     EXPECT_FALSE(CFontBaker::Bake("missing.20.0.0.0", faces, faces + "/data", error));
     EXPECT_NE(error.find("no face file"), std::string::npos) << error;
     EXPECT_FALSE(CFontBaker::Bake("face.twenty", faces, faces + "/data", error));

@@ -1,6 +1,7 @@
 #include "gui/FontAtlas.h"
 
 #include "gui/BinPacker.h"
+#include "gui/GlyphImage.h"
 #include "resources/Image.h"
 
 #include <algorithm>

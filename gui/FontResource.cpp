@@ -5,6 +5,7 @@
 #include "files/FileManager.h"
 #include "gui/FontAtlas.h"
 #include "gui/FontDefinition.h"
+#include "gui/GlyphImage.h"
 #include "gui/GlyphRasterizer.h"
 #include "gui/Utf8.h"
 #include "resources/Image.h"

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 
 #include "files/File.h"
+#include "gui/GlyphImage.h"
 #include "gui/FontDefinition.h"
 #include "gui/FontResource.h"
 #include "gui/FormattedTextNode.h"

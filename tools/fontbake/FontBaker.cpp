@@ -1,6 +1,7 @@
 #include "tools/fontbake/FontBaker.h"
 
 #include "files/MemoryWriter.h"
+#include "gui/GlyphImage.h"
 #include "gui/FontAtlas.h"
 #include "gui/FontDefinition.h"
 #include "gui/GlyphRasterizer.h"

@@ -1,6 +1,7 @@
 #include "gui/GlyphRasterizer.h"
 
 #include "gui/GlyphImage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H

@@ -5,6 +5,7 @@
 #include "app/System.h"
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
+#include "app/GuiSystemModules.h"
 #include "core/Check.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
@@ -16,6 +17,7 @@
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
 #include "scene/World.h"
+#include "scene/WorldServices.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -103,8 +105,11 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
     }
     GWorld->CacheTemplates();
     GWorld->m_ViewPosition = Vector3(0.0f, 0.0f, 15.0f);
-    GWorld->RemoveViewFilter(4);
+    if (!options.debugOverlays)
+        GWorld->RemoveViewFilter(4);
     GWorld->Load(FirstSceneName(options, game));
+    if (options.debugOverlays)
+        ConsoleServices().Print("Debug overlays on: " + FirstSceneName(options, game));
     GSystem->StartGame();
     client.ConnectEvents();
 }
@@ -122,6 +127,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
     if (!window.CreateAppWindow())
         return;
 
+    InstallGuiSystemModules(); // fonts and the console take their places in the system's start-up
     auto system = std::make_unique<CSystem>(&HostGLLookup, &host, &game); // every service, in its G-pointer
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());
@@ -195,6 +201,8 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
         }
         else if (arg == "--windowed" && !inlineValue)
             options.forceWindowed = true;
+        else if (arg == "--overlays" && !inlineValue)
+            options.debugOverlays = true;
         else if (arg == "--data")
         {
             if (!takeValue() || value.empty())
@@ -234,7 +242,7 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
 
 const char* ApplicationUsage()
 {
-    return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--data FOLDER]\n"
+    return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--overlays] [--data FOLDER]\n"
            "               [--frames N] [--screenshot FILE.png]\n";
 }
 

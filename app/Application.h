@@ -17,12 +17,14 @@ struct ApplicationOptions
     bool headlessPixels = false;
     unsigned quitAfterFrames = 0; // 0: run until quit
     std::string screenshotPath;   // with quitAfterFrames: the last frame as PNG
+    bool debugOverlays = false;   // the console and the statistics line stay on (view-filter bit 4)
 };
 
 // The developer options of the game's command line, into `options`:
 //   --scene NAME             open that scene instead of the game's first one (letters, digits, _ and -)
 //   --headless[=offscreen]   no window (no single-instance check); "offscreen" draws into an offscreen context
 //   --windowed               start in a window instead of full screen
+//   --overlays               show the debug console and the statistics line
 //   --data FOLDER            read the data from that folder
 //   --frames N               leave after N frames (1 to 100000)
 //   --screenshot FILE.png    with --frames (default 30): save the last frame

@@ -10,6 +10,9 @@
 #include "drawables/SprAnimsDef.h"
 #include "files/FileManager.h"
 #include "files/FilePackLinked.h"
+#include "gui/Console.h"
+#include "gui/StatsLine.h"
+#include "platform/PlatformIO.h"
 #include "logic/ActionManager.h"
 #include "logic/DrawableActionTargets.h"
 #include "online/AdsController.h"
@@ -235,4 +238,13 @@ void CSystem::TakeAutomaticScreenshot(float step)
     char name[64];
     std::snprintf(name, sizeof(name), "screenshots/screen_%04u.png", m_ScreenshotCounter++);
     GRenderer->SaveScreenshot(name);
+}
+
+void CSystem::RenderStats()
+{
+    const bool screenshots = m_ScreenshotInterval > 0.0f;
+    if (GConsole)
+        GConsole->SetScreenshotsRunning(screenshots);
+    CStatsLine::Render(m_DeltaTime, GIO ? GIO->GetFreeMemory() : 0, GInput ? GInput->m_Acceleration : Vector3(),
+                       screenshots);
 }

@@ -41,7 +41,7 @@ public:
     // One frame; does nothing while paused.
     void OnTick();
     // The statistics line of the debug overlay (drawn by the console once it exists).
-    void RenderStats() {}
+    void RenderStats();
     // Releases every object queued for destruction, including those queued by the releases themselves.
     void ReleaseDestroyedObjects();
 

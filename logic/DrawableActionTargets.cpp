@@ -4,6 +4,8 @@
 #include "drawables/DrawableNode.h"
 #include "drawables/MotionSpriteNode.h"
 #include "drawables/SpriteNode.h"
+#include "gui/GuiSounds.h"
+#include "gui/TextNode.h"
 #include "logic/ActionTargets.h"
 #include "render/RenderObject.h"
 #include "scene/WorldServices.h"
@@ -12,9 +14,22 @@
 
 namespace
 {
-class CDrawableActionTargets : public IActionColors, public IActionSprites
+class CDrawableActionTargets : public IActionColors, public IActionSprites, public IActionText, public IGuiSounds
 {
 public:
+    // --- Text ---
+    bool SetText(CNode* node, const std::string& text) override
+    {
+        CTextNode* label = Cast<CTextNode>(node);
+        if (!label)
+            return false;
+        label->SetText(text);
+        return true;
+    }
+
+    // The GUI's interface sounds go through the action language's audio seam.
+    void PlaySample(const std::string& name) override { ActionAudio().PlaySound(name, -1.0f); }
+
     // --- Colours ---
     bool IsDrawable(CNode* node) override { return Cast<CDrawableNode>(node) != nullptr; }
 
@@ -102,6 +117,8 @@ void InstallDrawableActionTargets()
 {
     InstallActionColors(&s_Targets);
     InstallActionSprites(&s_Targets);
+    InstallActionText(&s_Targets);
+    InstallGuiSounds(&s_Targets);
 }
 
 void RemoveDrawableActionTargets()
@@ -110,4 +127,8 @@ void RemoveDrawableActionTargets()
         InstallActionColors(nullptr);
     if (&ActionSprites() == static_cast<IActionSprites*>(&s_Targets))
         InstallActionSprites(nullptr);
+    if (&ActionText() == static_cast<IActionText*>(&s_Targets))
+        InstallActionText(nullptr);
+    if (&GuiSounds() == static_cast<IGuiSounds*>(&s_Targets))
+        InstallGuiSounds(nullptr);
 }

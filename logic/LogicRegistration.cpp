@@ -1,6 +1,6 @@
 #include "logic/LogicRegistration.h"
 
-#include "drawables/DrawablesRegistration.h"
+#include "gui/GuiRegistration.h"
 #include "logic/ActionNode.h"
 #include "reflection/RTTISystem.h"
 
@@ -8,6 +8,6 @@ void RegisterLogicClasses()
 {
     if (!GRTTI)
         return;
-    RegisterDrawableClasses();
+    RegisterGuiClasses();
     CActionNode::GetStaticClass()->SetCategory(CName("Logic"));
 }

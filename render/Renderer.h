@@ -136,7 +136,8 @@ public:
                             bool unused, int segments);
     // Immediate line segments (pairs of points) in world space.
     RenderObject* AddLines(unsigned short pass, const std::vector<Vector3>& points, const Color& color);
-    // Text needs fonts, which do not exist yet: both return null (logged once).
+    // Text through the fonts of the GUI layer (render/RenderText.h); null without a font or glyphs.
+    // AddText is immediate; AddTextBuffered keeps `buffer` (the caller's) and is retained.
     RenderObject* AddText(unsigned short pass, const char* fontName, const Vector3& position, const Color& color,
                           const char* format, ...);
     RenderObject* AddTextBuffered(unsigned short pass, CFontResource* font, const Vector3& position,
@@ -153,6 +154,7 @@ public:
     const std::vector<RenderObject*>& GetFreeRenderObjects() const { return m_FreeRenderObjects; }
     const std::vector<RenderObject*>& GetPendingInserts() const { return m_PendingInserts; }
     const std::vector<RenderObject*>& GetPendingReleases() const { return m_PendingReleases; }
+    size_t GetNumTriangleBuffers() const { return m_TriangleBuffers.size(); }
 
     // The reflected "ERenderPasses" enumeration (shared with CNode's "RenderPasses" property).
     static CEnum* s_RenderPassesEnum;

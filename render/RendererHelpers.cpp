@@ -6,9 +6,13 @@
 #include "render/RenderObject.h"
 #include "render/RenderPass.h"
 #include "render/RenderTables.h"
+#include "render/RenderText.h"
+#include "render/TriangleBuffer.h"
 #include "resources/Texture.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -34,6 +38,26 @@ RenderObject* NewLineObject(CRenderer& renderer, unsigned short pass, const Colo
     object->m_Flags |= RenderObject::RF_WorldSpace;
     object->m_Color = color;
     object->m_BlendMode = color.a != 1.0f ? BM_Alpha : BM_Disabled;
+    return object;
+}
+
+// Glyph quads of `text` in world space, laid out by the installed text hook.
+RenderObject* NewTextObject(CRenderer& renderer, unsigned short pass, CFontResource* font, const Vector3& position,
+                            const Color& color, TriangleBuffer* buffer, const char* text, bool immediate)
+{
+    if (!font || !buffer || !text)
+        return nullptr;
+    buffer->Clear();
+    CTexture* texture = RenderText().LayoutText(font, position, *buffer, text);
+    if (!texture || !buffer->IsValid())
+        return nullptr;
+    RenderObject* object = renderer.CreateRenderObject(pass, immediate, false);
+    buffer->SetToRenderObject(object);
+    object->m_Flags |= RenderObject::RF_WorldSpace;
+    object->m_Texture = texture;
+    object->m_MaterialKind = RenderObject::RM_Texture;
+    object->m_BlendMode = BM_Alpha;
+    object->m_Color = color;
     return object;
 }
 }
@@ -108,20 +132,25 @@ RenderObject* CRenderer::AddLines(unsigned short pass, const std::vector<Vector3
     return object;
 }
 
-RenderObject* CRenderer::AddText(unsigned short, const char* fontName, const Vector3&, const Color&, const char*, ...)
+RenderObject* CRenderer::AddText(unsigned short pass, const char* fontName, const Vector3& position,
+                                 const Color& color, const char* format, ...)
 {
-    // Fonts arrive with the text nodes; until then there is no font to find.
-    static bool s_Told = false;
-    if (!s_Told)
-        VeskLog(LOG_General, "CRenderer: no font '%s'; text is not drawn", fontName ? fontName : "");
-    s_Told = true;
-    return nullptr;
+    CFontResource* font = fontName ? RenderText().FindFont(fontName) : nullptr;
+    if (!font || !format)
+        return nullptr;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    // Immediate: the scratch buffer is handed out again next frame.
+    return NewTextObject(*this, pass, font, position, color, GetTriangleBuffer(), text, true);
 }
 
-RenderObject* CRenderer::AddTextBuffered(unsigned short, CFontResource*, const Vector3&, const Color&,
-                                         TriangleBuffer*, const char*)
+RenderObject* CRenderer::AddTextBuffered(unsigned short pass, CFontResource* font, const Vector3& position,
+                                         const Color& color, TriangleBuffer* buffer, const char* text)
 {
-    return nullptr;
+    return NewTextObject(*this, pass, font, position, color, buffer, text, false);
 }
 
 void CRenderer::DrawLine(const Vector3& from, const Vector3& to, const Color& color)

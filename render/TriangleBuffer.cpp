@@ -56,8 +56,8 @@ void TriangleBuffer::AddTriangle2D(const Vector2& p1, const TexCoord& t1, const 
 
 void TriangleBuffer::AddQuadIndices(uint16_t first)
 {
-    m_Indices.insert(m_Indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2),
-                                       uint16_t(first + 1), uint16_t(first + 3)});
+    for (unsigned offset : {0u, 1u, 2u, 2u, 1u, 3u})
+        m_Indices.push_back(uint16_t(first + offset));
 }
 
 void TriangleBuffer::AddQuad2DT(const Vector2& p1, const TexCoord& t1, const Vector2& p2, const TexCoord& t2,
@@ -71,12 +71,23 @@ void TriangleBuffer::AddQuadT(const Vector3& p1, const TexCoord& t1, const Vecto
 {
     if (!CanIndex(4))
         return;
-    const uint16_t first = uint16_t(m_Vertices.size());
-    AddVertexT(p1, t1);
-    AddVertexT(p2, t2);
-    AddVertexT(p3, t3);
-    AddVertexT(p4, t4);
-    AddQuadIndices(first);
+    // Room made once per quad, then plain appends: text builds thousands of quads a frame.
+    const size_t first = m_Vertices.size();
+    if (m_Vertices.capacity() < first + 4)
+    {
+        m_Vertices.reserve(std::max<size_t>(64, 2 * (first + 4)));
+        m_TexCoords.reserve(m_Vertices.capacity());
+        m_Indices.reserve(m_Vertices.capacity() / 4 * 6);
+    }
+    m_Vertices.push_back(p1);
+    m_Vertices.push_back(p2);
+    m_Vertices.push_back(p3);
+    m_Vertices.push_back(p4);
+    m_TexCoords.push_back(Flip(t1));
+    m_TexCoords.push_back(Flip(t2));
+    m_TexCoords.push_back(Flip(t3));
+    m_TexCoords.push_back(Flip(t4));
+    AddQuadIndices(uint16_t(first));
 }
 
 void TriangleBuffer::AddQuad2D(const Vector2& centre, const Vector2& size)

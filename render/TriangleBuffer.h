@@ -44,6 +44,8 @@ public:
     void SetToRenderObject(RenderObject* object) const;
 
     const std::vector<Vector3>& GetVertices() const { return m_Vertices; }
+    // For moving vertices already added (text alignment); i must be below the vertex count.
+    Vector3& VertexAt(size_t i) { return m_Vertices[i]; }
     const std::vector<TexCoord>& GetTexCoords() const { return m_TexCoords; }
     const std::vector<uint16_t>& GetIndices() const { return m_Indices; }
 

@@ -379,6 +379,8 @@ void CWorld::OnTick(float dt)
         InitializeNodes();
         UpdateTransforms();
     }
+    // Texts whose font gained characters this tick are rebuilt before anything is drawn.
+    CheckFontChanges();
 
     if (m_Fading)
         RenderServices().FadeScreen(m_FadeValue);

@@ -1,0 +1,17 @@
+#include "gui/GuiRegistration.h"
+
+#include "drawables/DrawablesRegistration.h"
+#include "gui/FontResource.h"
+#include "gui/FormattedTextNode.h"
+#include "gui/TextNode.h"
+#include "reflection/RTTISystem.h"
+
+void RegisterGuiClasses()
+{
+    RegisterDrawableClasses();
+    if (!GRTTI)
+        return;
+    CTextNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CFormattedTextNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CFontResource::GetStaticClass()->SetCategory(CName("Resource"));
+}

@@ -6,6 +6,8 @@
 #include "drawables/MotionBlurNode.h"
 #include "drawables/MotionResource.h"
 #include "drawables/MotionSpriteNode.h"
+#include "drawables/ParticleFXNode.h"
+#include "drawables/ParticleFXResource.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
@@ -26,4 +28,8 @@ void RegisterDrawableClasses()
         cls->SetCategory(CName("Drawable/Sprite"));
     CEditPointNode::GetStaticClass()->SetCategory(CName("Editor"));
     CMotionResource::GetStaticClass()->SetCategory(CName("Resource"));
+    CParticleFXResource::GetStaticClass()->SetCategory(CName("Resource"));
+    CParticleFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
+    // The shared index table exists before the first effect plays.
+    CParticleFXNode::GetIndices();
 }

@@ -1,5 +1,6 @@
 #include "DrawablesTestSupport.h"
 
+#include "drawables/ParticleFXNode.h"
 #include "drawables/SprAnimsDef.h"
 #include "drawables/SpriteNode.h"
 #include "logic/LogicRegistration.h"
@@ -26,6 +27,7 @@ public:
     void TearDown() override
     {
         CSprAnimsDef::ReleaseCache();
+        CParticleFXNode::ReleaseCache();
         StopSceneTestServices();
     }
 };

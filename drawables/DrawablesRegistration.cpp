@@ -33,3 +33,8 @@ void RegisterDrawableClasses()
     // The shared index table exists before the first effect plays.
     CParticleFXNode::GetIndices();
 }
+
+void ReleaseDrawableCaches()
+{
+    CParticleFXNode::ReleaseCache();
+}

@@ -3,6 +3,7 @@
 #include "drawables/AnimatedSpriteNode.h"
 #include "drawables/DrawableNode.h"
 #include "drawables/MotionSpriteNode.h"
+#include "drawables/ParticleFXNode.h"
 #include "drawables/SpriteNode.h"
 #include "logic/ActionTargets.h"
 #include "render/RenderObject.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-class CDrawableActionTargets : public IActionColors, public IActionSprites
+class CDrawableActionTargets : public IActionColors, public IActionSprites, public IActionEffects
 {
 public:
     // --- Colours ---
@@ -93,6 +94,18 @@ public:
         if (source && target)
             target->CopyAnimationState(*source);
     }
+
+    // --- Effects ---
+    bool IsParticleEffect(CNode* node) override
+    {
+        return node && node->GetClass() == CParticleFXNode::GetStaticClass();
+    }
+
+    void EmitForTime(CNode* node, float seconds, bool destroyWhenDone) override
+    {
+        if (IsParticleEffect(node))
+            static_cast<CParticleFXNode*>(node)->EmitForTime(seconds, destroyWhenDone);
+    }
 };
 
 CDrawableActionTargets s_Targets;
@@ -102,6 +115,7 @@ void InstallDrawableActionTargets()
 {
     InstallActionColors(&s_Targets);
     InstallActionSprites(&s_Targets);
+    InstallActionEffects(&s_Targets);
 }
 
 void RemoveDrawableActionTargets()
@@ -110,4 +124,6 @@ void RemoveDrawableActionTargets()
         InstallActionColors(nullptr);
     if (&ActionSprites() == static_cast<IActionSprites*>(&s_Targets))
         InstallActionSprites(nullptr);
+    if (&ActionEffects() == static_cast<IActionEffects*>(&s_Targets))
+        InstallActionEffects(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
 #include "drawables/SpriteNode.h"
+#include "drawables/TrailFXNode.h"
 #include "render/RenderRegistration.h"
 
 void RegisterDrawableClasses()
@@ -30,6 +31,7 @@ void RegisterDrawableClasses()
     CMotionResource::GetStaticClass()->SetCategory(CName("Resource"));
     CParticleFXResource::GetStaticClass()->SetCategory(CName("Resource"));
     CParticleFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
+    CTrailFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
     // The shared index table exists before the first effect plays.
     CParticleFXNode::GetIndices();
 }
@@ -37,4 +39,5 @@ void RegisterDrawableClasses()
 void ReleaseDrawableCaches()
 {
     CParticleFXNode::ReleaseCache();
+    CTrailFXNode::ReleaseCache();
 }

@@ -5,6 +5,7 @@
 #include "drawables/MotionSpriteNode.h"
 #include "drawables/ParticleFXNode.h"
 #include "drawables/SpriteNode.h"
+#include "drawables/TrailFXNode.h"
 #include "logic/ActionTargets.h"
 #include "render/RenderObject.h"
 #include "scene/WorldServices.h"
@@ -105,6 +106,14 @@ public:
     {
         if (IsParticleEffect(node))
             static_cast<CParticleFXNode*>(node)->EmitForTime(seconds, destroyWhenDone);
+    }
+
+    bool IsTrail(CNode* node) override { return node && node->GetClass() == CTrailFXNode::GetStaticClass(); }
+
+    void DetachTrail(CNode* node) override
+    {
+        if (IsTrail(node))
+            static_cast<CTrailFXNode*>(node)->Die();
     }
 };
 

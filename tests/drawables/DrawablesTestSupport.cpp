@@ -2,6 +2,7 @@
 
 #include "drawables/ParticleFXNode.h"
 #include "drawables/SprAnimsDef.h"
+#include "drawables/TrailFXNode.h"
 #include "drawables/SpriteNode.h"
 #include "logic/LogicRegistration.h"
 #include "reflection/Enum.h"
@@ -28,6 +29,7 @@ public:
     {
         CSprAnimsDef::ReleaseCache();
         CParticleFXNode::ReleaseCache();
+        CTrailFXNode::ReleaseCache();
         StopSceneTestServices();
     }
 };

@@ -8,6 +8,7 @@
 #include "drawables/MotionSpriteNode.h"
 #include "drawables/ParticleFXNode.h"
 #include "drawables/ParticleFXResource.h"
+#include "drawables/PointsNode.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
@@ -32,6 +33,7 @@ void RegisterDrawableClasses()
     CParticleFXResource::GetStaticClass()->SetCategory(CName("Resource"));
     CParticleFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
     CTrailFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
+    CPointsNode::GetStaticClass()->SetCategory(CName("Drawable"));
     // The shared index table exists before the first effect plays.
     CParticleFXNode::GetIndices();
 }

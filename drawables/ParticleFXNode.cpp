@@ -466,8 +466,7 @@ void CParticleFXNode::UpdateParticles(SEmitterState& state, float dt, const Vect
 
 void CParticleFXNode::OnTick(float dt)
 {
-    CTransform* transform = GetNearestTransform();
-    if (!m_Resource || !IsVisible() || !transform || m_States.empty())
+    if (!m_Resource || !IsVisible())
         return;
     if (!std::isfinite(dt) || dt < 0.0f)
         dt = 0.0f;
@@ -479,8 +478,11 @@ void CParticleFXNode::OnTick(float dt)
             m_Stopping = true;
     }
 
-    const Vector3 origin = transform->GetWorldPosition();
-    const float k = transform->GetScale().x;
+    // A node moved away from the transform it inherited (an effect left behind by a dying object) spawns
+    // no more, but its particles live on in world space and must still run out.
+    CTransform* transform = GetNearestTransform();
+    const Vector3 origin = transform ? transform->GetWorldPosition() : Vector3();
+    const float k = transform ? transform->GetScale().x : 1.0f;
     Vector3 forward(0.0f, 0.0f, -1.0f), right(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
     if (CWorld* world = GetWorld())
         if (CCamera* camera = Cast<CCamera>(world->GetDefaultCamera()))
@@ -493,7 +495,7 @@ void CParticleFXNode::OnTick(float dt)
         if (!state.m_Emitter || state.m_Vertices.empty())
             continue; // an emitter that failed its check: never spawns, never draws
         anyUsable = true;
-        if (!state.m_Finished && !m_Stopping)
+        if (!state.m_Finished && !m_Stopping && transform)
         {
             state.m_Clock += dt;
             if (state.m_Clock >= state.m_NextSpawn)

@@ -4,6 +4,7 @@
 #include "drawables/DrawableNode.h"
 #include "drawables/MotionSpriteNode.h"
 #include "drawables/ParticleFXNode.h"
+#include "drawables/PointsNode.h"
 #include "drawables/SpriteNode.h"
 #include "drawables/TrailFXNode.h"
 #include "logic/ActionTargets.h"
@@ -114,6 +115,15 @@ public:
     {
         if (IsTrail(node))
             static_cast<CTrailFXNode*>(node)->Die();
+    }
+
+    bool GetWorldControlPoint(CNode* points, unsigned index, Vector3& out) override
+    {
+        CPointsNode* path = Cast<CPointsNode>(points);
+        if (!path || index >= path->GetNumPoints())
+            return false;
+        out = path->GetWorldControlPoint(index);
+        return true;
     }
 };
 

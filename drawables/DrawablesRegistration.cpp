@@ -13,6 +13,8 @@
 #include "drawables/SpriteDeformerTexture.h"
 #include "drawables/SpriteDeformerVerts.h"
 #include "drawables/SpriteNode.h"
+#include "drawables/TiledMapNode.h"
+#include "drawables/TiledMapResource.h"
 #include "drawables/TrailFXNode.h"
 #include "render/RenderRegistration.h"
 
@@ -34,6 +36,8 @@ void RegisterDrawableClasses()
     CParticleFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
     CTrailFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
     CPointsNode::GetStaticClass()->SetCategory(CName("Drawable"));
+    CTiledMapNode::GetStaticClass()->SetCategory(CName("Drawable"));
+    CTiledMapResource::GetStaticClass()->SetCategory(CName("Resource"));
     // The shared index table exists before the first effect plays.
     CParticleFXNode::GetIndices();
 }
@@ -42,4 +46,5 @@ void ReleaseDrawableCaches()
 {
     CParticleFXNode::ReleaseCache();
     CTrailFXNode::ReleaseCache();
+    CTiledMapNode::ReleaseCache();
 }

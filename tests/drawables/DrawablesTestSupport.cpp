@@ -2,6 +2,7 @@
 
 #include "drawables/ParticleFXNode.h"
 #include "drawables/SprAnimsDef.h"
+#include "drawables/TiledMapNode.h"
 #include "drawables/TrailFXNode.h"
 #include "drawables/SpriteNode.h"
 #include "logic/LogicRegistration.h"
@@ -30,6 +31,7 @@ public:
         CSprAnimsDef::ReleaseCache();
         CParticleFXNode::ReleaseCache();
         CTrailFXNode::ReleaseCache();
+        CTiledMapNode::ReleaseCache();
         StopSceneTestServices();
     }
 };

@@ -211,3 +211,27 @@ TEST_F(EffectsPixelTest, TrailRibbonFollowsTheMoverAndFadesOut)
     Expect(*shot, 5.5f, -3, Clear, "ahead of the mover");
 }
 } // namespace
+
+namespace
+{
+TEST_F(EffectsPixelTest, EmittersOfOneTextureAndBlendModeShareADrawCall)
+{
+    // Three red alpha-blended effects and three green added ones, placed in turn: two calls in all, and
+    // every particle still where it belongs.
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool red = i % 2 == 0;
+        Play("fx" + std::to_string(i), Vector3(float(i) * 2.0f - 5.0f, 0, 0),
+             red ? ColorRGB(255, 0, 0) : ColorRGB(0, 255, 0), red ? BM_Alpha : BM_AddWithAlpha, {}, 100.0f);
+    }
+    Frame(0.5f);
+    Frame(0.5f);
+    const auto shot = Shoot();
+    m_Renderer->BeginRender();
+    EXPECT_EQ(m_Renderer->m_LastDrawCalls, 2);
+    m_Renderer->EndRender();
+    for (int i = 0; i < 6; ++i)
+        Expect(*shot, float(i) * 2.0f - 5.0f, 0, i % 2 == 0 ? RGB{255, 0, 0} : RGB{64, 255, 64}, "particle");
+    Expect(*shot, -4, 0, Clear, "between them");
+}
+} // namespace

@@ -362,6 +362,7 @@ void CParticleFXNode::UpdateParticles(SEmitterState& state, float dt, const Vect
     const ParticleEmitter& e = *state.m_Emitter;
     const bool velocityKeys = e.m_LinearVelocity.size() >= 2;
     const bool sizeKeys = e.m_Size.size() >= 2;
+    const Vector3 forwardCrossRight = forward.Cross(right), forwardCrossUp = forward.Cross(up);
     size_t i = 0;
     while (i < state.m_Live.size())
     {
@@ -395,10 +396,12 @@ void CParticleFXNode::UpdateParticles(SEmitterState& state, float dt, const Vect
         }
         else if (w.z != 0.0f)
         {
+            // A turn about the view axis: the camera's axes are orthonormal, so no matrix is needed.
             p->m_Rotation.z += w.z * dt;
-            const Matrix turn = Matrix::MakeRotationAxis(p->m_Rotation.z, forward);
-            r = turn.TransformVector(right);
-            u = turn.TransformVector(up);
+            const float radians = p->m_Rotation.z * 0.017453292f;
+            const float c = std::cos(radians), s = std::sin(radians);
+            r = right * c + forwardCrossRight * s;
+            u = up * c + forwardCrossUp * s;
         }
 
         if (p->m_ColorKey != Particle::NoKey)

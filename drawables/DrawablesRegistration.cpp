@@ -1,6 +1,7 @@
 #include "drawables/DrawablesRegistration.h"
 
 #include "drawables/AnimatedSpriteNode.h"
+#include "drawables/BorderNode.h"
 #include "drawables/DrawableNode.h"
 #include "drawables/EditPointNode.h"
 #include "drawables/MotionBlurNode.h"
@@ -37,6 +38,7 @@ void RegisterDrawableClasses()
     CTrailFXNode::GetStaticClass()->SetCategory(CName("Drawable/FX"));
     CPointsNode::GetStaticClass()->SetCategory(CName("Drawable"));
     CTiledMapNode::GetStaticClass()->SetCategory(CName("Drawable"));
+    CBorderNode::GetStaticClass()->SetCategory(CName("Drawable/GUI"));
     CTiledMapResource::GetStaticClass()->SetCategory(CName("Resource"));
     // The shared index table exists before the first effect plays.
     CParticleFXNode::GetIndices();

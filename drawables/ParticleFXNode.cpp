@@ -166,7 +166,11 @@ void CParticleFXNode::OnInitialize()
                         path.c_str(), m_Name.c_str());
         }
         if (!m_Resource)
+        {
+            // Not the manager's: the node releases it.
             m_Resource = CObject::CreateObject<CParticleFXResource>();
+            m_OwnsResource = true;
+        }
         AddResource(m_Resource);
     }
     InitializeData();
@@ -259,7 +263,14 @@ void CParticleFXNode::InitializeData()
 void CParticleFXNode::OnRelease()
 {
     FreeEmitterStates();
+    CParticleFXResource* owned = m_OwnsResource ? m_Resource : nullptr;
+    m_Resource = nullptr;
+    m_OwnsResource = false;
+    if (owned)
+        m_Resources.erase(std::remove(m_Resources.begin(), m_Resources.end(), owned), m_Resources.end());
     CNode::OnRelease();
+    if (owned)
+        owned->Release();
 }
 
 void CParticleFXNode::OnPropertyPostChange(IProperty* property)

@@ -98,6 +98,7 @@ private:
     float m_EmitTime = 0.0f;
     bool m_DestroyWhenDone = false;
     bool m_DieRequested = false;
+    bool m_OwnsResource = false;
 
     static std::vector<uint16_t> s_Indices;
     static std::vector<Particle*> s_Particles;

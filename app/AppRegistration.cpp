@@ -4,6 +4,8 @@
 #include "drawables/DrawablesRegistration.h"
 #include "physics/PhysicsRegistration.h"
 
+#include <typeinfo>
+
 namespace
 {
 // The effect nodes' caches (pooled particles, trail points, parsed tile sets) outlive every scene and
@@ -22,5 +24,8 @@ void RegisterEngineClasses()
     // Physics is the top layer with classes; it registers logic, drawables, render, scene, resources and
     // the engine structures first.
     RegisterPhysicsClasses();
-    InstallSystemModule(ESystemSlot::Effects, &s_EffectsModule);
+    // A module installed before the system was made (a game's own, a test's) keeps its place.
+    const ISystemModule& current = SystemModule(ESystemSlot::Effects);
+    if (typeid(current) == typeid(ISystemModule))
+        InstallSystemModule(ESystemSlot::Effects, &s_EffectsModule);
 }

@@ -4,6 +4,7 @@
 #include "app/Configuration.h"
 #include "app/System.h"
 #include "drawables/DrawableServices.h"
+#include "drawables/TiledMapResource.h"
 #include "physics/PhysicsWorld2D.h"
 #include "physics/PolygonBuilder.h"
 #include "resources/ResourceManager.h"
@@ -54,6 +55,7 @@ public:
         if (GResourceManager)
             GResourceManager->ReleaseRefCounted();
     }
+    void SaveModifiedTiledMaps() override { CTiledMapResource::SaveModifiedMaps(); }
     CResource* AcquireTexture(const std::string& name) override
     {
         if (!GResourceManager)

@@ -11,6 +11,8 @@
 
 VESK_IMPLEMENT_CLASS(CTiledMapResource, 0)
 
+std::vector<CTiledMapResource*> CTiledMapResource::s_ModifiedMaps;
+
 namespace
 {
 unsigned Remaining(IFile& file) { return file.GetSize() - std::min(file.GetOffset(), file.GetSize()); }
@@ -42,6 +44,32 @@ void CTiledMapResource::MarkChanged()
 {
     if (GWorld)
         GWorld->SetModified(true);
+    if (std::find(s_ModifiedMaps.begin(), s_ModifiedMaps.end(), this) == s_ModifiedMaps.end())
+        s_ModifiedMaps.push_back(this);
+}
+
+void CTiledMapResource::OnRelease()
+{
+    s_ModifiedMaps.erase(std::remove(s_ModifiedMaps.begin(), s_ModifiedMaps.end(), this), s_ModifiedMaps.end());
+    CResource::OnRelease();
+}
+
+unsigned CTiledMapResource::SaveModifiedMaps()
+{
+    unsigned saved = 0;
+    std::vector<CTiledMapResource*> failed;
+    for (CTiledMapResource* map : s_ModifiedMaps)
+    {
+        if (map->Save())
+            ++saved;
+        else
+        {
+            VeskLog(LOG_General, "Tiled map '%s' cannot be saved", map->GetPath().c_str());
+            failed.push_back(map);
+        }
+    }
+    s_ModifiedMaps.swap(failed);
+    return saved;
 }
 
 void CTiledMapResource::Reset()

@@ -51,6 +51,13 @@ public:
     // Width x Height empty blocks (the sizes clamped to 1..MaxSide).
     void Reset();
     const std::vector<MapBlock>& GetBlocks() const { return m_Blocks; }
+    void OnRelease() override;
+
+    // The maps edited since they were last saved, each once (the editor's save writes them).
+    static const std::vector<CTiledMapResource*>& GetModifiedMaps() { return s_ModifiedMaps; }
+    // Saves every modified map to its path and empties the list; the number saved (failures are logged
+    // and stay on the list).
+    static unsigned SaveModifiedMaps();
 
     // --- Reflected ---
     std::vector<std::string> m_Textures;
@@ -66,4 +73,6 @@ private:
     std::vector<MapBlock> m_Blocks;
     uint16_t m_LaidWidth = 0; // the layout m_Blocks is in
     uint16_t m_LaidHeight = 0;
+
+    static std::vector<CTiledMapResource*> s_ModifiedMaps;
 };

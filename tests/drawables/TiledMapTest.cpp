@@ -286,3 +286,33 @@ TEST(TiledMapTileSet, MalformedDefinitionsAreLoggedAndSkipped)
     }
 }
 } // namespace
+
+namespace
+{
+using TiledMapSaveTest = DrawablesFixture;
+
+TEST_F(TiledMapSaveTest, EditedMapsAreListedUntilSaved)
+{
+    CTiledMapResource* map = NewMap(3, 3);
+    map->SetPath("$data/scenes/edited.gmap");
+    CTiledMapResource* untouched = NewMap(2, 2);
+    // Making maps is no edit; changing a block or the size is.
+    EXPECT_TRUE(CTiledMapResource::GetModifiedMaps().empty());
+    map->AddBlock(1, 1, CName("tiles_forest"), 2, 0, 0);
+    map->SelectBlock(1, 1, 1);
+    EXPECT_EQ(CTiledMapResource::GetModifiedMaps(), std::vector<CTiledMapResource*>{map}) << "listed once";
+
+    EXPECT_EQ(CTiledMapResource::SaveModifiedMaps(), 1u);
+    EXPECT_TRUE(CTiledMapResource::GetModifiedMaps().empty());
+    CReadMap copy(m_Folder.Read(DataPath("scenes/edited.gmap")));
+    ASSERT_TRUE(copy.read);
+    EXPECT_EQ(copy.map->GetBlock(1, 1)->m_Column, 2);
+
+    // A released map leaves the list.
+    Resize(untouched, "Width", 4);
+    EXPECT_EQ(CTiledMapResource::GetModifiedMaps().size(), 1u);
+    untouched->Release();
+    EXPECT_TRUE(CTiledMapResource::GetModifiedMaps().empty());
+    map->Release();
+}
+} // namespace

@@ -222,6 +222,43 @@ TEST_F(DrawableActionsTest, DyingObjectsLeaveTheirEffectsBehindToFinish)
     EXPECT_EQ(root->FindChildByCName(CName("Trail"), true), nullptr) << "the trail went once run out";
 }
 
+TEST_F(DrawableActionsTest, TemplateLinesWithATimeMakeEffectsThatStopEmitting)
+{
+    WritePng("spark", 4, 4);
+    {
+        CParticleFXResource* effect = CObject::CreateObject<CParticleFXResource>();
+        effect->m_Emitters.resize(1);
+        effect->m_Emitters[0].m_SpawnRate = 30.0f;
+        effect->m_Emitters[0].m_LifeTime = {0.2f, 0.2f};
+        effect->m_Emitters[0].m_Texture = "spark";
+        rapidxml::xml_document<char> document;
+        ObjectToXML(effect, document);
+        WriteData("particles/bits.pfx", XMLToString(document));
+        effect->Release();
+    }
+    auto* prototype = CObject::CreateObject<CParticleFXNode>();
+    prototype->m_Name = CName("CrumbsTest");
+    prototype->m_ParticleFX = "bits";
+    prototype->CreateTransform();
+    ASSERT_NE(GWorld->PrepareDynamicTemplate(prototype, "crumbstest"), nullptr);
+    prototype->Release();
+
+    RunNow({"Template:crumbstest,3,4,0,0.3"});
+    Tick(0.0f);
+    auto* fx = Cast<CParticleFXNode>(GWorld->GetRootNode()->FindChildByCName(CName("CrumbsTest"), false));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetTransform()->GetPosition(), Vector3(3, 4, 0));
+    for (int i = 0; i < 12; ++i)
+        Tick(1.0f / 30.0f);
+    EXPECT_TRUE(fx->IsStopping()) << "0.3 s of emission";
+    EXPECT_GT(fx->GetNumLiveParticles(), 0u);
+    for (int i = 0; i < 12; ++i)
+        Tick(1.0f / 30.0f);
+    EXPECT_EQ(fx->GetNumLiveParticles(), 0u);
+    EXPECT_EQ(GWorld->GetRootNode()->FindChildByCName(CName("CrumbsTest"), false), fx)
+        << "the action's effect stops but stays";
+}
+
 TEST_F(DrawableActionsTest, MoveToPointWalksAPath)
 {
     auto* path = MakeNodeAt<CPointsNode>("Route", Vector3(10, 0, 0));

@@ -99,9 +99,9 @@ TEST(TiledMapResource, DamagedFilesAreRefusedWithALogLine)
     CTiledMapResource* good = NewMap(3, 2);
     good->AddBlock(0, 0, CName("tiles_forest"), 1, 1, 0);
     const std::string valid = Encode(*good);
-    good->Release();
     // Layout: header (2 + 2 + text), width 2, height 2, names 4, name (2 + 12), blocks 4, 6 blocks x 4.
     const size_t sizeAt = 4 + good->GetHeaderText().size();
+    good->Release();
     auto patched = [&](size_t offset, std::initializer_list<uint8_t> bytes) {
         std::string out = valid;
         size_t i = offset;

@@ -38,7 +38,6 @@ void CParticleSource::Assign(int line, unsigned emitter, const std::string& word
 bool CParticleSource::Parse(const std::string& text)
 {
     const std::vector<std::string> lines = CSourceLine::SplitLines(text);
-    int emitterLine = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const int line = int(i) + 1;
@@ -70,7 +69,6 @@ bool CParticleSource::Parse(const std::string& text)
                     m_Diagnostics.Error(line, "a second emitter named \"" + words[1] + "\"");
             m_Effect->m_Emitters.emplace_back();
             m_Effect->m_Emitters.back().m_Name = words[1];
-            emitterLine = line;
             first = 2;
         }
         else if (m_Effect->m_Emitters.empty())
@@ -80,7 +78,6 @@ bool CParticleSource::Parse(const std::string& text)
         }
         for (size_t w = first; w < words.size(); ++w)
             Assign(line, unsigned(m_Effect->m_Emitters.size() - 1), words[w]);
-        (void)emitterLine;
     }
     if (m_Effect->m_Emitters.empty())
         m_Diagnostics.FileError("no emitter");

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class CPropertyBuilder;
-class CStruct;
 class CTexture;
 
 // One emitter of a particle effect: how fast it spawns, how many particles it keeps alive and the

@@ -3,9 +3,11 @@
 // shapes), in the engine's hook form: an interface whose defaults answer "none", the installed one or
 // that default from DrawableServices(), and InstallDrawableServices (null restores the default). So
 // drawables work headless and in tests. Main thread only.
+#include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 
 #include <string>
+#include <vector>
 
 class CNode;
 class CObject;
@@ -26,6 +28,15 @@ public:
     {
         return false;
     }
+    // A static physics body at `position` (world units) with one polygon fixture per entry of `polygons`
+    // (points relative to the position); an opaque handle for DestroyStaticBody, null without physics.
+    virtual void* CreateStaticBody(const Vector2& position, const std::vector<std::vector<Vector2>>& polygons,
+                                   float friction, float restitution)
+    {
+        return nullptr;
+    }
+    // A handle the current physics world no longer knows (the scene's world went) is ignored.
+    virtual void DestroyStaticBody(void* body) {}
 };
 
 IDrawableServices& DrawableServices();

@@ -3,7 +3,10 @@
 #include "drawables/AnimatedSpriteNode.h"
 #include "drawables/DrawableNode.h"
 #include "drawables/MotionSpriteNode.h"
+#include "drawables/ParticleFXNode.h"
+#include "drawables/PointsNode.h"
 #include "drawables/SpriteNode.h"
+#include "drawables/TrailFXNode.h"
 #include "gui/GuiSounds.h"
 #include "gui/TextNode.h"
 #include "logic/ActionTargets.h"
@@ -14,7 +17,11 @@
 
 namespace
 {
-class CDrawableActionTargets : public IActionColors, public IActionSprites, public IActionText, public IGuiSounds
+class CDrawableActionTargets : public IActionColors,
+                               public IActionSprites,
+                               public IActionEffects,
+                               public IActionText,
+                               public IGuiSounds
 {
 public:
     // --- Text ---
@@ -108,6 +115,35 @@ public:
         if (source && target)
             target->CopyAnimationState(*source);
     }
+
+    // --- Effects ---
+    bool IsParticleEffect(CNode* node) override
+    {
+        return node && node->GetClass() == CParticleFXNode::GetStaticClass();
+    }
+
+    void EmitForTime(CNode* node, float seconds, bool destroyWhenDone) override
+    {
+        if (IsParticleEffect(node))
+            static_cast<CParticleFXNode*>(node)->EmitForTime(seconds, destroyWhenDone);
+    }
+
+    bool IsTrail(CNode* node) override { return node && node->GetClass() == CTrailFXNode::GetStaticClass(); }
+
+    void DetachTrail(CNode* node) override
+    {
+        if (IsTrail(node))
+            static_cast<CTrailFXNode*>(node)->Die();
+    }
+
+    bool GetWorldControlPoint(CNode* points, unsigned index, Vector3& out) override
+    {
+        CPointsNode* path = Cast<CPointsNode>(points);
+        if (!path || index >= path->GetNumPoints())
+            return false;
+        out = path->GetWorldControlPoint(index);
+        return true;
+    }
 };
 
 CDrawableActionTargets s_Targets;
@@ -119,6 +155,7 @@ void InstallDrawableActionTargets()
     InstallActionSprites(&s_Targets);
     InstallActionText(&s_Targets);
     InstallGuiSounds(&s_Targets);
+    InstallActionEffects(&s_Targets);
 }
 
 void RemoveDrawableActionTargets()
@@ -131,4 +168,6 @@ void RemoveDrawableActionTargets()
         InstallActionText(nullptr);
     if (&GuiSounds() == static_cast<IGuiSounds*>(&s_Targets))
         InstallGuiSounds(nullptr);
+    if (&ActionEffects() == static_cast<IActionEffects*>(&s_Targets))
+        InstallActionEffects(nullptr);
 }

@@ -16,3 +16,7 @@ bool IsMergeable(const RenderObject& object);
 // Appends the object's vertices (in world space, its colour and owner fade packed per vertex) and
 // triangle indices, never past the batch's capacities.
 EMerge MergeIntoBatch(SpriteBatch& batch, const RenderObject& object);
+
+// Indexed quads in world space that carry their own colours (vertex format 10: particle emitters),
+// drawn white and unfaded: their vertices can join one call as they are, in any blend mode.
+bool IsQuadListCandidate(const RenderObject& object);

@@ -1,5 +1,7 @@
 #include "render/RenderPass.h"
 
+#include "render/RenderBatch_internal.h"
+
 #include "render/Camera.h"
 #include "render/GfxDriver.h"
 #include "render/RenderObject.h"
@@ -143,14 +145,22 @@ void CRenderPass::Render()
     LoadViewMatrix();
     BuildBatch();
     const bool toTarget = RenderingToTarget();
+    m_QuadListDone.assign(m_Objects.size(), 0);
     for (size_t i = 0; i < m_Objects.size();)
     {
         RenderObject* object = m_Objects[i];
-        if (!IsDrawn(object, toTarget))
+        if (m_QuadListDone[i] || !IsDrawn(object, toTarget))
         {
             ++i;
             continue;
         }
+        if (m_MergeRuns && IsQuadListCandidate(*object))
+            if (const int merged = DrawQuadLists(i, toTarget))
+            {
+                GRenderer->m_Objects += merged;
+                ++i;
+                continue;
+            }
         const size_t end = m_MergeRuns ? FindRun(i, toTarget) : i + 1;
         if (end - i > 1)
         {

@@ -43,7 +43,8 @@ public:
     Vector3 m_VisibleMin = Vector3(3.402823466e+38f, 3.402823466e+38f, 3.402823466e+38f);
     Vector3 m_VisibleMax = Vector3(-3.402823466e+38f, -3.402823466e+38f, -3.402823466e+38f);
     // Neighbouring alpha-blended sprites on one texture are drawn with one call (the list order makes
-    // them neighbours); off, every object is a draw call of its own.
+    // them neighbours), and so are the quad lists of one layer, blend mode and texture (particles); off,
+    // every object is a draw call of its own.
     bool m_MergeRuns = true;
 
     // Takes the object out of the list if it is there.
@@ -85,10 +86,17 @@ private:
     size_t FindRun(size_t first, bool toTarget) const;
     // Draws objects [first, end) as one indexed call; the number of objects drawn.
     int DrawRun(size_t first, size_t end, bool toTarget);
+    // Draws the quad lists (RenderBatch_internal.h) from `first` on that share its layer, clip rectangle,
+    // blend mode and texture as one call, marking them in m_QuadListDone; the number drawn (0: none
+    // joined the first, which is then drawn as usual).
+    int DrawQuadLists(size_t first, bool toTarget);
     void DrawOne(RenderObject* object);
 
     Matrix m_ModelView; // scratch for view x object matrix
     RenderObject m_RunObject;
     std::vector<BatchVertex> m_RunVertices;
     std::vector<uint16_t> m_RunIndices;
+    std::vector<uint8_t> m_QuadListDone; // per listed object, this Render call
+    std::vector<size_t> m_QuadListMembers;
+    std::vector<unsigned> m_QuadListVertices;
 };

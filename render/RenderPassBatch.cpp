@@ -351,3 +351,108 @@ int CRenderPass::DrawRun(size_t first, size_t end, bool toTarget)
     ++GRenderer->m_DrawCalls;
     return merged;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Quad lists: world-space indexed quads with their own colours (particles)
+// ---------------------------------------------------------------------------------------------------
+
+bool IsQuadListCandidate(const RenderObject& object)
+{
+    if (object.m_Primitive != RenderObject::RP_Triangles || object.m_VertexFormat != 10 || !object.m_Indices ||
+        !object.m_Vertices || object.m_Count == 0 || object.m_Texture2 || object.m_TexMatrix ||
+        !(object.m_Flags & RenderObject::RF_WorldSpace))
+        return false;
+    const Color& c = object.m_ColorRef ? *object.m_ColorRef : object.m_Color;
+    if (c.r != 1.0f || c.g != 1.0f || c.b != 1.0f || c.a != 1.0f)
+        return false;
+    return !object.m_Owner || object.m_Owner->GetAbsoluteTransparency() == 1.0f;
+}
+
+namespace
+{
+int EffectiveLayer(const RenderObject& object)
+{
+    return int16_t((object.m_Owner ? object.m_Owner->GetAbsoluteLayer() : 0) + object.m_Depth);
+}
+
+bool SameTextureAs(const RenderObject& a, const RenderObject& b)
+{
+    return a.m_Texture == b.m_Texture ||
+           (a.m_Texture && b.m_Texture && a.m_Texture->GetHandle() != 0 &&
+            a.m_Texture->GetHandle() == b.m_Texture->GetHandle());
+}
+
+unsigned VerticesOf(const RenderObject& object)
+{
+    unsigned last = 0;
+    const unsigned n = unsigned(object.m_Count) * 3;
+    for (unsigned i = 0; i < n; ++i)
+        last = std::max<unsigned>(last, object.m_Indices[i]);
+    return last + 1;
+}
+}
+
+int CRenderPass::DrawQuadLists(size_t first, bool toTarget)
+{
+    const RenderObject& head = *m_Objects[first];
+    // The list orders objects of one layer, clip rectangle and blend mode only by the identity of their
+    // data, an order with no meaning: every one of them on the head's texture may join its call.
+    m_QuadListMembers.clear();
+    m_QuadListVertices.clear();
+    unsigned vertices = 0, indices = 0;
+    if (head.m_IndexCount > 0 && unsigned(head.m_Count) * 3 > unsigned(head.m_IndexCount))
+        return 0;
+    for (size_t i = first; i < m_Objects.size(); ++i)
+    {
+        const RenderObject& object = *m_Objects[i];
+        if (EffectiveLayer(object) != EffectiveLayer(head) || ClipKey(object) != ClipKey(head) ||
+            object.m_BlendMode != head.m_BlendMode)
+            break;
+        if (m_QuadListDone[i] || !IsDrawn(&object, toTarget) || !IsQuadListCandidate(object) ||
+            !SameTextureAs(head, object) ||
+            (object.m_IndexCount > 0 && unsigned(object.m_Count) * 3 > unsigned(object.m_IndexCount)))
+            continue;
+        const unsigned n = VerticesOf(object), k = unsigned(object.m_Count) * 3;
+        if (vertices + n > MaxRunVertices || indices + k > MaxRunIndices)
+            break;
+        vertices += n;
+        indices += k;
+        m_QuadListMembers.push_back(i);
+        m_QuadListVertices.push_back(n);
+    }
+    if (m_QuadListMembers.size() < 2)
+        return 0;
+    if (m_RunVertices.size() < vertices)
+        m_RunVertices.resize(vertices);
+    if (m_RunIndices.size() < indices)
+        m_RunIndices.resize(indices);
+    unsigned vertexBase = 0, indexBase = 0;
+    for (size_t m = 0; m < m_QuadListMembers.size(); ++m)
+    {
+        const size_t i = m_QuadListMembers[m];
+        const RenderObject& object = *m_Objects[i];
+        const unsigned n = m_QuadListVertices[m], k = unsigned(object.m_Count) * 3;
+        std::memcpy(&m_RunVertices[vertexBase], object.m_Vertices, size_t(n) * sizeof(BatchVertex));
+        for (unsigned j = 0; j < k; ++j)
+            m_RunIndices[indexBase + j] = uint16_t(object.m_Indices[j] + vertexBase);
+        vertexBase += n;
+        indexBase += k;
+        m_QuadListDone[i] = 1;
+    }
+    m_RunObject = RenderObject();
+    m_RunObject.m_Primitive = RenderObject::RP_Triangles;
+    m_RunObject.m_VertexFormat = 10;
+    m_RunObject.m_BlendMode = head.m_BlendMode;
+    m_RunObject.m_MaterialKind = head.m_Texture ? RenderObject::RM_TextureWithColors : RenderObject::RM_Color;
+    m_RunObject.m_Texture = head.m_Texture;
+    m_RunObject.m_Flags = RenderObject::RF_WorldSpace;
+    m_RunObject.m_Vertices = m_RunVertices.data();
+    m_RunObject.m_Indices = m_RunIndices.data();
+    m_RunObject.m_IndexCount = int(indices);
+    m_RunObject.m_Count = uint16_t(indices / 3);
+    if (!SetupForRenderObject(&m_RunObject))
+        return int(m_QuadListMembers.size());
+    GRenderer->m_Triangles += int(DrawRenderObject(*GfxDriver, m_RunObject));
+    ++GRenderer->m_DrawCalls;
+    return int(m_QuadListMembers.size());
+}

@@ -3,13 +3,20 @@
 #include "drawables/AnimatedSpriteNode.h"
 #include "drawables/MotionBlurNode.h"
 #include "drawables/MotionSpriteNode.h"
+#include "drawables/ParticleFXNode.h"
+#include "drawables/ParticleFXResource.h"
+#include "drawables/PointsNode.h"
 #include "drawables/SpriteNode.h"
+#include "drawables/TrailFXNode.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionNode.h"
 #include "logic/DrawableActionTargets.h"
 #include "resources/Texture.h"
 #include "scene/Input.h"
+#include "reflection/XMLSerialization.h"
 #include "scene/World.h"
+
+#include <rapidxml/rapidxml.hpp>
 
 namespace
 {
@@ -167,5 +174,108 @@ TEST_F(DrawableActionsTest, MotionBlurCopiesTakeTheLookTheGameSets)
         blur->SetCopyAlpha(alpha[0]);
         EXPECT_FLOAT_EQ(blur->GetCopyAlpha(), alpha[1]) << alpha[0];
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(DrawableActionsTest, DyingObjectsLeaveTheirEffectsBehindToFinish)
+{
+    // A piece carrying a particle effect and a trail is destroyed with "Destroy:N,true": both effects move
+    // to the root, stop, and go once their particles and points have run out.
+    WritePng("spark", 4, 4);
+    {
+        CParticleFXResource* effect = CObject::CreateObject<CParticleFXResource>();
+        effect->m_Emitters.resize(1);
+        effect->m_Emitters[0].m_SpawnRate = 20.0f;
+        effect->m_Emitters[0].m_LifeTime = {0.3f, 0.3f};
+        effect->m_Emitters[0].m_Texture = "spark";
+        rapidxml::xml_document<char> document;
+        ObjectToXML(effect, document);
+        WriteData("particles/glow.pfx", XMLToString(document));
+        effect->Release();
+    }
+    CNode* piece = MakeNodeAt<CNode>("Piece", Vector3(1, 2, 0));
+    CNode* holder = MakeNode<CNode>("Holder", piece);
+    auto* fx = MakeNode<CParticleFXNode>("Glow", holder);
+    fx->m_ParticleFX = "glow";
+    auto* trail = MakeNode<CTrailFXNode>("Trail", piece);
+    Add(piece);
+    for (int i = 0; i < 30; ++i)
+    {
+        piece->GetTransform()->Move(Vector3(0.1f, 0, 0));
+        Tick(1.0f / 60.0f);
+    }
+    ASSERT_GT(fx->GetNumLiveParticles(), 0u);
+    ASSERT_GT(trail->GetNumPoints(), 1u);
+
+    RunNow({"Destroy:" + H(piece) + ",true"});
+    Tick(0.0f);
+    CNode* root = GWorld->GetRootNode();
+    EXPECT_EQ(root->FindChildByCName(CName("Piece"), true), nullptr);
+    EXPECT_EQ(fx->GetParent(), root);
+    EXPECT_EQ(trail->GetParent(), root);
+    EXPECT_TRUE(trail->IsDetached());
+    for (int i = 0; i < 60; ++i)
+        Tick(1.0f / 60.0f);
+    EXPECT_EQ(root->FindChildByCName(CName("Glow"), true), nullptr) << "the effect went once empty";
+    EXPECT_EQ(root->FindChildByCName(CName("Trail"), true), nullptr) << "the trail went once run out";
+}
+
+TEST_F(DrawableActionsTest, TemplateLinesWithATimeMakeEffectsThatStopEmitting)
+{
+    WritePng("spark", 4, 4);
+    {
+        CParticleFXResource* effect = CObject::CreateObject<CParticleFXResource>();
+        effect->m_Emitters.resize(1);
+        effect->m_Emitters[0].m_SpawnRate = 30.0f;
+        effect->m_Emitters[0].m_LifeTime = {0.2f, 0.2f};
+        effect->m_Emitters[0].m_Texture = "spark";
+        rapidxml::xml_document<char> document;
+        ObjectToXML(effect, document);
+        WriteData("particles/bits.pfx", XMLToString(document));
+        effect->Release();
+    }
+    auto* prototype = CObject::CreateObject<CParticleFXNode>();
+    prototype->m_Name = CName("CrumbsTest");
+    prototype->m_ParticleFX = "bits";
+    prototype->CreateTransform();
+    ASSERT_NE(GWorld->PrepareDynamicTemplate(prototype, "crumbstest"), nullptr);
+    prototype->Release();
+
+    RunNow({"Template:crumbstest,3,4,0,0.3"});
+    Tick(0.0f);
+    auto* fx = Cast<CParticleFXNode>(GWorld->GetRootNode()->FindChildByCName(CName("CrumbsTest"), false));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetTransform()->GetPosition(), Vector3(3, 4, 0));
+    for (int i = 0; i < 12; ++i)
+        Tick(1.0f / 30.0f);
+    EXPECT_TRUE(fx->IsStopping()) << "0.3 s of emission";
+    EXPECT_GT(fx->GetNumLiveParticles(), 0u);
+    for (int i = 0; i < 12; ++i)
+        Tick(1.0f / 30.0f);
+    EXPECT_EQ(fx->GetNumLiveParticles(), 0u);
+    EXPECT_EQ(GWorld->GetRootNode()->FindChildByCName(CName("CrumbsTest"), false), fx)
+        << "the action's effect stops but stays";
+}
+
+TEST_F(DrawableActionsTest, MoveToPointWalksAPath)
+{
+    auto* path = MakeNodeAt<CPointsNode>("Route", Vector3(10, 0, 0));
+    path->m_Points = {{0, 0, 0}, {2, 1, 0}};
+    CNode* mover = MakeNodeAt<CNode>("Mover", Vector3());
+    Add(path);
+    Add(mover);
+    Tick(0.0f);
+    RunNow({"MoveToPoint:" + H(mover) + "," + H(path) + ",1,0"});
+    EXPECT_EQ(mover->GetTransform()->GetPosition(), Vector3(12, 1, 0));
+    m_Log.Clear();
+    RunNow({"MoveToPoint:" + H(mover) + "," + H(path) + ",5,0"});
+    EXPECT_EQ(mover->GetTransform()->GetPosition(), Vector3(12, 1, 0));
+    EXPECT_TRUE(m_Log.Contains("no control point 5"));
+    RunNow({"MoveToPoint:" + H(mover) + "," + H(path) + ",0,1"});
+    for (int i = 0; i < 70; ++i)
+        Tick(1.0f / 60.0f);
+    EXPECT_EQ(mover->GetTransform()->GetPosition(), Vector3(10, 0, 0));
 }
 } // namespace

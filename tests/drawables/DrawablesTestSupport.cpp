@@ -1,6 +1,9 @@
 #include "DrawablesTestSupport.h"
 
+#include "drawables/ParticleFXNode.h"
 #include "drawables/SprAnimsDef.h"
+#include "drawables/TiledMapNode.h"
+#include "drawables/TrailFXNode.h"
 #include "drawables/SpriteNode.h"
 #include "logic/LogicRegistration.h"
 #include "reflection/Enum.h"
@@ -26,6 +29,9 @@ public:
     void TearDown() override
     {
         CSprAnimsDef::ReleaseCache();
+        CParticleFXNode::ReleaseCache();
+        CTrailFXNode::ReleaseCache();
+        CTiledMapNode::ReleaseCache();
         StopSceneTestServices();
     }
 };

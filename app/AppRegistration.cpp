@@ -1,10 +1,12 @@
 #include "app/AppRegistration.h"
 
-#include "physics/PhysicsRegistration.h"
+#include "app/AudioSystemModule.h"
+#include "audio/AudioRegistration.h"
 
 void RegisterEngineClasses()
 {
-    // Physics is the top layer with classes; it registers logic, drawables, render, scene, resources and
-    // the engine structures first.
-    RegisterPhysicsClasses();
+    // Audio is the top layer with classes; it registers physics, logic, drawables, render, scene,
+    // resources and the engine structures first.
+    RegisterAudioClasses();
+    InstallSystemModule(ESystemSlot::Audio, &AudioSystemModule());
 }

@@ -5,6 +5,7 @@
 #include "app/System.h"
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
+#include "audio/AudioStartup.h"
 #include "core/Check.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
@@ -267,6 +268,8 @@ int RunApplication(const ApplicationOptions& options, const GameDescription* gam
         }
     }
 
+    // Headless runs are silent without asking for a sound device.
+    SetAudioDeviceWanted(kind == EHostKind::Window);
     {
         std::unique_ptr<IHost> host;
         if (kind == EHostKind::Window)

@@ -186,6 +186,18 @@ double CMusicStream::GetDuration()
     return m_Duration;
 }
 
+float CMusicStream::GetGain()
+{
+    CMutexLock lock(m_Lock);
+    return m_Gain;
+}
+
+unsigned CMusicStream::GetSource()
+{
+    CMutexLock lock(m_Lock);
+    return m_Source;
+}
+
 int CMusicStream::GetDecodeErrors()
 {
     CMutexLock lock(m_Lock);

@@ -63,6 +63,9 @@ public:
     int GetState();
     std::string GetTrackName();
     double GetDuration();
+    float GetGain();
+    // The channel's OpenAL source; 0 while closed.
+    unsigned GetSource();
     // Decoding errors of the current track.
     int GetDecodeErrors();
     // CPU seconds the streaming thread has used so far (0 where the platform cannot tell).

@@ -292,6 +292,10 @@ void CAudioSystem::StopAll()
     if (!m_Initialized)
         return;
     StopPool();
+    // Given-back sounds still finishing would otherwise hold their buffers past the resources.
+    for (CSound* sound : m_Released)
+        FreeSound(sound);
+    m_Released.clear();
     for (unsigned short i = 0; i < NumMusicChannels; ++i)
         StopMusic(i);
 }

@@ -68,6 +68,7 @@ public:
     // Applies to samples started later.
     void SetSoundFXsVolume(float volume);
 
+    // Every pooled and given-back sample and every music channel (shutdown, the world's stop).
     void StopAll();
     void DisableAudio(bool disable);
     void DisableSounds(bool disable);

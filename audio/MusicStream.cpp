@@ -139,7 +139,8 @@ void CMusicStream::Pause()
     {
         // Paused before the thread got to it: the ring is filled but not played.
         StartLocked(true);
-        m_State = MS_Paused;
+        if (m_State == MS_Playing)
+            m_State = MS_Paused;
     }
 }
 

@@ -189,9 +189,17 @@ TEST_F(AudioSystemTest, MusicSwitchesAndChannels)
     Sleep(1.3);
     EXPECT_EQ(channel0->GetState(), CMusicStream::MS_Playing);
 
+    // Everything stops, a given-back sample still finishing too.
+    CSound* finishing = GAudio->CreateSound("hum");
+    ASSERT_NE(finishing, nullptr);
+    finishing->Play();
+    GAudio->ReleaseSound(finishing);
+    ASSERT_EQ(GAudio->GetNumReleasedSounds(), 1u);
+    GAudio->PlaySample("beep");
     GAudio->StopAll();
     EXPECT_EQ(channel0->GetState(), CMusicStream::MS_Stopped);
     EXPECT_TRUE(AllStopped());
+    EXPECT_EQ(GAudio->GetNumReleasedSounds(), 0u);
 }
 
 TEST_F(AudioSystemTest, PauseHoldsEverythingAndResumeGoesOn)

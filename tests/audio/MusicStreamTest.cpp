@@ -224,3 +224,23 @@ TEST_F(MusicStreamTest, CorruptedPagesEndTheTrackQuietly)
     EXPECT_TRUE(WaitForState(CMusicStream::MS_Stopped, 4.0));
     EXPECT_LE(Channel().GetDecodeErrors(), CMusicStream::MaxTrackErrors);
 }
+
+TEST_F(MusicStreamTest, PausedBeforeTheThreadStartsItStaysSilentUntilResumed)
+{
+    const std::vector<int16_t> track = MakeTrack("sweep", MakeSweep(1.0, CaptureRate, 12000));
+    CMusicStream& channel = Channel();
+    ASSERT_TRUE(channel.Open("sweep"));
+    channel.Play(false);
+    channel.Pause(); // whether or not the thread got to it, it is paused now
+    EXPECT_EQ(channel.GetState(), CMusicStream::MS_Paused);
+    Sleep(0.4);
+    EXPECT_EQ(channel.GetState(), CMusicStream::MS_Paused);
+    const double resumedAt = SecondsSinceOpen();
+    channel.Resume();
+    ASSERT_TRUE(WaitForState(CMusicStream::MS_Stopped, 3.0));
+    const std::vector<int16_t> mix = CloseAndCapture();
+    const size_t start = TrackStart(mix, track);
+    ASSERT_LT(start, mix.size());
+    EXPECT_GE(double(start) / CaptureRate, resumedAt - 0.08);
+    EXPECT_LE(MaxDifference(mix, start, track, 0, track.size(), 1.0), 2);
+}

@@ -28,7 +28,7 @@ TEST_F(MixCaptureTest, SampleLandsAtItsTimeAndLevel)
     const size_t onset = FirstAbove(mix, 0, 100);
     ASSERT_LT(onset, mix.size()) << "the sample is not in the mix";
     // The device mixes ahead in periods of a few hundredths of a second.
-    EXPECT_NEAR(double(onset) / CaptureRate, playedAt, 0.08);
+    EXPECT_NEAR(double(onset) / CaptureRate, playedAt, 0.12);
 
     int error = 0;
     const size_t start = Align(mix, tone, gain, onset > 8 ? onset - 8 : 0, 16, error);

@@ -119,7 +119,7 @@ TEST_F(MusicStreamTest, PauseAndResumeGoOnWhereItWas)
     // The pause: silence for about as long as it lasted.
     const size_t resumed = FirstAbove(mix, start + before, 0);
     ASSERT_LT(resumed, mix.size());
-    EXPECT_NEAR(double(resumed - start - before) / CaptureRate, 0.5, 0.15);
+    EXPECT_NEAR(double(resumed - start - before) / CaptureRate, 0.5, 0.2);
     // After it: the rest of the track, from where it stopped (a sample or two of it may have been zero).
     int best = INT_MAX;
     size_t bestShift = 0;

@@ -38,16 +38,16 @@ TEST_F(SoundResourceTest, WavLoadsIntoABufferOfItsFormat)
 
 TEST_F(SoundResourceTest, BadWavFilesAreRefusedWithTheFormatMessage)
 {
-    SWavSpec deep;
+    SWavLayout deep;
     deep.bitsPerSample = 24;
     deep.samples.assign(300, 1);
-    SWavSpec compressed = deep;
+    SWavLayout compressed = deep;
     compressed.bitsPerSample = 16;
     compressed.formatTag = 2;
-    SWavSpec beyond = compressed;
+    SWavLayout beyond = compressed;
     beyond.formatTag = 1;
     beyond.dataSizeDelta = 1000;
-    SWavSpec listFirst = beyond;
+    SWavLayout listFirst = beyond;
     listFirst.dataSizeDelta = 0;
     listFirst.dataId = "LIST";
     const std::pair<const char*, std::string> files[] = {

@@ -8,17 +8,17 @@
 
 namespace
 {
-SWavSpec Valid()
+SWavLayout Valid()
 {
-    SWavSpec spec;
-    spec.samples.assign(400, 0x10);
-    return spec;
+    SWavLayout layout;
+    layout.samples.assign(400, 0x10);
+    return layout;
 }
 
 struct WavCase
 {
     const char* name;
-    std::function<void(SWavSpec&)> change;
+    std::function<void(SWavLayout&)> change;
     bool loads;
 };
 } // namespace
@@ -26,30 +26,30 @@ struct WavCase
 TEST(WavFormatTest, AcceptsPlainPcmAndRefusesDamage)
 {
     const WavCase cases[] = {
-        {"16-bit mono", [](SWavSpec&) {}, true},
-        {"8-bit stereo", [](SWavSpec& s) { s.bitsPerSample = 8; s.channels = 2; }, true},
-        {"18-byte fmt chunk", [](SWavSpec& s) { s.fmtExtra = 2; }, true},
-        {"odd fmt chunk with its pad byte", [](SWavSpec& s) { s.fmtExtra = 3; }, true},
-        {"24-bit", [](SWavSpec& s) { s.bitsPerSample = 24; }, false},
-        {"32-bit", [](SWavSpec& s) { s.bitsPerSample = 32; }, false},
-        {"IEEE float", [](SWavSpec& s) { s.formatTag = 3; }, false},
-        {"ADPCM", [](SWavSpec& s) { s.formatTag = 2; }, false},
-        {"extensible", [](SWavSpec& s) { s.formatTag = 0xFFFE; s.fmtExtra = 24; }, false},
-        {"zero channels", [](SWavSpec& s) { s.channels = 0; }, false},
-        {"six channels", [](SWavSpec& s) { s.channels = 6; }, false},
-        {"zero rate", [](SWavSpec& s) { s.sampleRate = 0; }, false},
-        {"data chunk beyond the file", [](SWavSpec& s) { s.dataSizeDelta = 1; }, false},
-        {"data chunk size near 4 GB", [](SWavSpec& s) { s.dataSizeDelta = 0x7FFFFFFF; }, false},
-        {"RIFF size beyond the file", [](SWavSpec& s) { s.riffSizeDelta = 100; }, false},
-        {"list chunk where data belongs", [](SWavSpec& s) { s.dataId = "LIST"; }, false},
-        {"no samples", [](SWavSpec& s) { s.samples.clear(); }, false},
-        {"half a frame", [](SWavSpec& s) { s.samples.assign(1, 0); }, false},
+        {"16-bit mono", [](SWavLayout&) {}, true},
+        {"8-bit stereo", [](SWavLayout& s) { s.bitsPerSample = 8; s.channels = 2; }, true},
+        {"18-byte fmt chunk", [](SWavLayout& s) { s.fmtExtra = 2; }, true},
+        {"odd fmt chunk with its pad byte", [](SWavLayout& s) { s.fmtExtra = 3; }, true},
+        {"24-bit", [](SWavLayout& s) { s.bitsPerSample = 24; }, false},
+        {"32-bit", [](SWavLayout& s) { s.bitsPerSample = 32; }, false},
+        {"IEEE float", [](SWavLayout& s) { s.formatTag = 3; }, false},
+        {"ADPCM", [](SWavLayout& s) { s.formatTag = 2; }, false},
+        {"extensible", [](SWavLayout& s) { s.formatTag = 0xFFFE; s.fmtExtra = 24; }, false},
+        {"zero channels", [](SWavLayout& s) { s.channels = 0; }, false},
+        {"six channels", [](SWavLayout& s) { s.channels = 6; }, false},
+        {"zero rate", [](SWavLayout& s) { s.sampleRate = 0; }, false},
+        {"data chunk beyond the file", [](SWavLayout& s) { s.dataSizeDelta = 1; }, false},
+        {"data chunk size near 4 GB", [](SWavLayout& s) { s.dataSizeDelta = 0x7FFFFFFF; }, false},
+        {"RIFF size beyond the file", [](SWavLayout& s) { s.riffSizeDelta = 100; }, false},
+        {"list chunk where data belongs", [](SWavLayout& s) { s.dataId = "LIST"; }, false},
+        {"no samples", [](SWavLayout& s) { s.samples.clear(); }, false},
+        {"half a frame", [](SWavLayout& s) { s.samples.assign(1, 0); }, false},
     };
     for (const WavCase& c : cases)
     {
-        SWavSpec spec = Valid();
-        c.change(spec);
-        const std::string bytes = MakeWav(spec);
+        SWavLayout layout = Valid();
+        c.change(layout);
+        const std::string bytes = MakeWav(layout);
         SWavInfo info;
         const char* reason = "";
         const bool loaded = ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), info, reason);
@@ -57,8 +57,8 @@ TEST(WavFormatTest, AcceptsPlainPcmAndRefusesDamage)
         if (loaded)
         {
             EXPECT_EQ(info.dataOffset + info.dataSize, bytes.size()) << c.name;
-            EXPECT_EQ(info.channels, spec.channels) << c.name;
-            EXPECT_EQ(info.sampleRate, spec.sampleRate) << c.name;
+            EXPECT_EQ(info.channels, layout.channels) << c.name;
+            EXPECT_EQ(info.sampleRate, layout.sampleRate) << c.name;
         }
     }
 }
@@ -79,10 +79,10 @@ TEST(WavFormatTest, EveryTruncationIsRefused)
 
 TEST(WavFormatTest, OddSampleBytesKeepWholeFrames)
 {
-    SWavSpec spec = Valid();
-    spec.channels = 2;
-    spec.samples.assign(10, 0); // two and a half 16-bit stereo frames
-    const std::string bytes = MakeWav(spec);
+    SWavLayout layout = Valid();
+    layout.channels = 2;
+    layout.samples.assign(10, 0); // two and a half 16-bit stereo frames
+    const std::string bytes = MakeWav(layout);
     SWavInfo info;
     const char* reason = "";
     ASSERT_TRUE(ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), info, reason)) << reason;

@@ -78,37 +78,37 @@ std::vector<int16_t> MakeSweep(double seconds, int rate, double amplitude)
     return out;
 }
 
-std::string MakeWav(const SWavSpec& spec)
+std::string MakeWav(const SWavLayout& layout)
 {
-    const uint32_t fmtSize = 16 + spec.fmtExtra;
-    const uint32_t dataSize = uint32_t(spec.samples.size());
+    const uint32_t fmtSize = 16 + layout.fmtExtra;
+    const uint32_t dataSize = uint32_t(layout.samples.size());
     const uint32_t riffSize = 4 + 8 + fmtSize + (fmtSize & 1) + 8 + dataSize;
     std::string out = "RIFF";
-    Put32(out, uint32_t(int64_t(riffSize) + spec.riffSizeDelta));
+    Put32(out, uint32_t(int64_t(riffSize) + layout.riffSizeDelta));
     out += "WAVEfmt ";
     Put32(out, fmtSize);
-    Put16(out, spec.formatTag);
-    Put16(out, spec.channels);
-    Put32(out, spec.sampleRate);
-    const uint16_t blockAlign = uint16_t(spec.channels * (spec.bitsPerSample / 8));
-    Put32(out, spec.sampleRate * blockAlign);
+    Put16(out, layout.formatTag);
+    Put16(out, layout.channels);
+    Put32(out, layout.sampleRate);
+    const uint16_t blockAlign = uint16_t(layout.channels * (layout.bitsPerSample / 8));
+    Put32(out, layout.sampleRate * blockAlign);
     Put16(out, blockAlign);
-    Put16(out, spec.bitsPerSample);
-    out.append(spec.fmtExtra + (fmtSize & 1), '\0');
-    out += spec.dataId.substr(0, 4);
-    Put32(out, uint32_t(int64_t(dataSize) + spec.dataSizeDelta));
-    out.append(reinterpret_cast<const char*>(spec.samples.data()), spec.samples.size());
+    Put16(out, layout.bitsPerSample);
+    out.append(layout.fmtExtra + (fmtSize & 1), '\0');
+    out += layout.dataId.substr(0, 4);
+    Put32(out, uint32_t(int64_t(dataSize) + layout.dataSizeDelta));
+    out.append(reinterpret_cast<const char*>(layout.samples.data()), layout.samples.size());
     return out;
 }
 
 std::string MakeWav16(const std::vector<int16_t>& samples, int rate, int channels)
 {
-    SWavSpec spec;
-    spec.channels = uint16_t(channels);
-    spec.sampleRate = uint32_t(rate);
-    spec.samples.resize(samples.size() * 2);
-    std::memcpy(spec.samples.data(), samples.data(), spec.samples.size());
-    return MakeWav(spec);
+    SWavLayout layout;
+    layout.channels = uint16_t(channels);
+    layout.sampleRate = uint32_t(rate);
+    layout.samples.resize(samples.size() * 2);
+    std::memcpy(layout.samples.data(), samples.data(), layout.samples.size());
+    return MakeWav(layout);
 }
 
 std::string EncodeOgg(const std::vector<int16_t>& samples, int rate, int channels, float quality, int serial,

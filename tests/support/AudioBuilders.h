@@ -14,7 +14,7 @@ std::vector<int16_t> MakeTone(double seconds, int rate, double frequency, double
 std::vector<int16_t> MakeSweep(double seconds, int rate, double amplitude);
 
 // How to build a WAV file; the defaults make a valid 16-bit mono PCM file of `samples`.
-struct SWavSpec
+struct SWavLayout
 {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
@@ -26,7 +26,7 @@ struct SWavSpec
     int64_t riffSizeDelta = 0;      // added to the true RIFF size
     std::vector<uint8_t> samples;   // the raw sample bytes
 };
-std::string MakeWav(const SWavSpec& spec);
+std::string MakeWav(const SWavLayout& layout);
 // A valid WAV of 16-bit samples.
 std::string MakeWav16(const std::vector<int16_t>& samples, int rate, int channels = 1);
 

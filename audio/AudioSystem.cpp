@@ -374,6 +374,21 @@ void CAudioSystem::SetListenerPosition(const Vector3& position)
         alListener3f(AL_POSITION, position.x, position.y, position.z);
 }
 
+void CAudioSystem::ForgetResource(CSoundResource* resource)
+{
+    if (!resource)
+        return;
+    for (std::vector<CSound*>* list : {&m_SamplePool, &m_Created, &m_Released})
+        for (CSound* sound : *list)
+            if (sound->m_Resource == resource)
+            {
+                sound->Stop();
+                alSourcei(sound->m_Source, AL_BUFFER, 0);
+                sound->m_Resource = nullptr;
+                sound->m_PausedBySystem = false;
+            }
+}
+
 void CAudioSystem::CleanUpSounds()
 {
     for (CSound* sound : m_SamplePool)

@@ -84,6 +84,9 @@ public:
 
     void SetListenerPosition(const Vector3& position);
     const Vector3& GetListenerPosition() const { return m_ListenerPosition; }
+    // The resource is going: every source playing it stops and lets its buffer go (no count is given
+    // back; the resource is past counting). Called by the resource itself.
+    void ForgetResource(CSoundResource* resource);
     // Detaches the resources of pooled sources that have finished.
     void CleanUpSounds();
     // The listener follows the world's camera while the game plays; released sounds that have stopped

@@ -5,6 +5,7 @@
 #include "core/RandomGenerator.h"
 #include "core/STLString.h"
 #include "reflection/PropertyBuilder.h"
+#include "render/Renderer.h"
 #include "scene/Game.h"
 #include "scene/Transform.h"
 
@@ -156,6 +157,15 @@ void CSoundNode::OnEditModifiedTransform(CNode*, unsigned char, void*)
 {
     if (m_Sound && m_Looped)
         m_Sound->SetPosition(SoundPosition());
+}
+
+void CSoundNode::GenerateEditorRenderFragments()
+{
+    if (!HasFallOff() || !m_Transform || !HasFlag(NF_Selected) || !GRenderer)
+        return;
+    const Vector3 centre = m_Transform->GetWorldPosition();
+    GRenderer->AddCircle(RPASS_MAIN_3D, centre, m_FallOff.Min, Color(0.0f, 1.0f, 0.0f, 0.1f), false, 20);
+    GRenderer->AddCircle(RPASS_MAIN_3D, centre, m_FallOff.Max, Color(1.0f, 0.0f, 0.0f, 0.1f), false, 20);
 }
 
 void CSoundNode::OnRelease()

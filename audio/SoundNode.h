@@ -23,6 +23,8 @@ public:
     void OnChangeState(char state) override;
     void OnTick(float dt) override;
     void OnRelease() override;
+    // Editor: the fall-off range of a selected node as two circles (green inner, red outer).
+    void GenerateEditorRenderFragments() override;
 
     // Drops the current sound and builds it again from the properties.
     void Setup();

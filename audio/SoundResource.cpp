@@ -1,5 +1,6 @@
 #include "audio/SoundResource.h"
 
+#include "audio/AudioSystem.h"
 #include "core/Check.h"
 #include "files/File.h"
 #include "files/FileManager.h"
@@ -28,6 +29,9 @@ void CSoundResource::InitClass(CPropertyBuilder&) {}
 
 void CSoundResource::OnRelease()
 {
+    // Sources still holding the buffer would keep it alive in OpenAL and point at a dead resource.
+    if (GAudio)
+        GAudio->ForgetResource(this);
     if (m_Buffer && alIsBuffer(m_Buffer))
         alDeleteBuffers(1, &m_Buffer);
     m_Buffer = 0;

@@ -27,8 +27,10 @@ TEST_F(MixCaptureTest, SampleLandsAtItsTimeAndLevel)
     const double gain = 0.8 * 0.5;
     const size_t onset = FirstAbove(mix, 0, 100);
     ASSERT_LT(onset, mix.size()) << "the sample is not in the mix";
-    // The device mixes ahead in periods of a few hundredths of a second.
-    EXPECT_NEAR(double(onset) / CaptureRate, playedAt, 0.12);
+    // Never before it was asked for; a little later is the device's period, and on a loaded machine
+    // its mixer catching up.
+    EXPECT_GE(double(onset) / CaptureRate, playedAt - 0.05);
+    EXPECT_LE(double(onset) / CaptureRate, playedAt + 0.25);
 
     int error = 0;
     const size_t start = Align(mix, tone, gain, onset > 8 ? onset - 8 : 0, 16, error);

@@ -2,6 +2,7 @@
 // missing files give their log line and no resource.
 #include "AudioTestSupport.h"
 
+#include "audio/Sound.h"
 #include "audio/SoundResourceOGG.h"
 #include "audio/SoundResourceWAV.h"
 #include "resources/ResourceManager.h"
@@ -112,4 +113,26 @@ TEST_F(SoundResourceTest, ReleasingTheResourceDeletesItsBuffer)
     ASSERT_TRUE(alIsBuffer(buffer));
     GResourceManager->ReleaseResource("tick.wav");
     EXPECT_FALSE(alIsBuffer(buffer));
+}
+
+TEST_F(SoundResourceTest, ReleasedWhilePlayingTheSourcesLetGo)
+{
+    // Regression: the pool kept pointing at a released resource and gave a count back to freed memory
+    // when it stopped (the system releases resources before it deletes the audio system).
+    WriteSound("long.wav", MakeWav16(MakeTone(1.0, 44100, 300, 5000), 44100));
+    CSound* sample = GAudio->PlaySample("long");
+    CSound* created = GAudio->CreateSound("long");
+    ASSERT_TRUE(sample && created);
+    created->Play();
+    const unsigned buffer = sample->m_Resource->GetBufferID();
+    GResourceManager->ReleaseResource("long.wav");
+    EXPECT_EQ(sample->m_Resource, nullptr);
+    EXPECT_EQ(created->m_Resource, nullptr);
+    EXPECT_TRUE(sample->IsStopped());
+    // The buffer really went, nothing held on to it.
+    EXPECT_FALSE(alIsBuffer(buffer));
+    GAudio->StopAll();
+    GAudio->ReleaseSound(created);
+    // Asked for again, the sample loads anew.
+    EXPECT_NE(GAudio->PlaySample("long"), nullptr);
 }

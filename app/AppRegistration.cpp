@@ -1,10 +1,9 @@
 #include "app/AppRegistration.h"
 
+#include "app/AudioSystemModule.h"
 #include "app/SystemModule.h"
+#include "audio/AudioRegistration.h"
 #include "drawables/DrawablesRegistration.h"
-#include "physics/PhysicsRegistration.h"
-
-#include <typeinfo>
 
 namespace
 {
@@ -21,11 +20,9 @@ CEffectsModule s_EffectsModule;
 
 void RegisterEngineClasses()
 {
-    // Physics is the top layer with classes; it registers logic, drawables, render, scene, resources and
-    // the engine structures first.
-    RegisterPhysicsClasses();
-    // A module installed before the system was made (a game's own, a test's) keeps its place.
-    const ISystemModule& current = SystemModule(ESystemSlot::Effects);
-    if (typeid(current) == typeid(ISystemModule))
-        InstallSystemModule(ESystemSlot::Effects, &s_EffectsModule);
+    // Audio is the top layer with classes; it registers physics, logic, gui, drawables, render, scene,
+    // resources and the engine structures first.
+    RegisterAudioClasses();
+    InstallSystemModuleIfEmpty(ESystemSlot::Effects, &s_EffectsModule);
+    InstallSystemModuleIfEmpty(ESystemSlot::Audio, &AudioSystemModule());
 }

@@ -6,6 +6,7 @@
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
 #include "app/GuiSystemModules.h"
+#include "audio/AudioStartup.h"
 #include "core/Check.h"
 #include "host/host.h"
 #include "platform/PlatformClock.h"
@@ -275,6 +276,8 @@ int RunApplication(const ApplicationOptions& options, const GameDescription* gam
         }
     }
 
+    // Headless runs are silent without asking for a sound device.
+    SetAudioDeviceWanted(kind == EHostKind::Window);
     {
         std::unique_ptr<IHost> host;
         if (kind == EHostKind::Window)

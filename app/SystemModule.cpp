@@ -5,6 +5,7 @@
 namespace
 {
 THookSlot<ISystemModule> s_Slots[int(ESystemSlot::Count)];
+bool s_Filled[int(ESystemSlot::Count)] = {};
 
 bool Valid(ESystemSlot slot)
 {
@@ -20,6 +21,14 @@ ISystemModule& SystemModule(ESystemSlot slot)
 
 void InstallSystemModule(ESystemSlot slot, ISystemModule* module)
 {
-    if (Valid(slot))
-        s_Slots[int(slot)].Install(module);
+    if (!Valid(slot))
+        return;
+    s_Slots[int(slot)].Install(module);
+    s_Filled[int(slot)] = module != nullptr;
+}
+
+void InstallSystemModuleIfEmpty(ESystemSlot slot, ISystemModule* module)
+{
+    if (Valid(slot) && !s_Filled[int(slot)])
+        InstallSystemModule(slot, module);
 }

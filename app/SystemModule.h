@@ -38,3 +38,6 @@ public:
 // The installed module, or one that does nothing. Installing null empties the slot.
 ISystemModule& SystemModule(ESystemSlot slot);
 void InstallSystemModule(ESystemSlot slot, ISystemModule* module);
+// Installs `module` only into an empty slot, so that one installed further out (a test's stand-in, a
+// game's own) keeps its place.
+void InstallSystemModuleIfEmpty(ESystemSlot slot, ISystemModule* module);

@@ -89,11 +89,15 @@ public:
     virtual void Clear() {}
 };
 
+// Sound and music (the audio system).
 class IAudioServices
 {
 public:
     virtual ~IAudioServices() = default;
+    // Every music channel stops (play ends).
     virtual void StopMusic() {}
+    // Samples and music alike.
+    virtual void StopAll() {}
 };
 
 // The resource manager.

@@ -19,10 +19,11 @@ cmake --build "$build" --parallel "$(nproc)" --target fuzz_seeds $(sed 's/^/fuzz
 targets=("$@")
 ((${#targets[@]})) || mapfile -t targets < "$build/fuzz/targets.txt"
 
-# Scratch files of the targets stay inside the build folder.
-export TMPDIR="$build/scratch"
-rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
-"$build/fuzz/fuzz_seeds" "$build/seeds" "$root/content"
+# Scratch files stay inside the build folder, one folder per target so that runs can go side by side.
+scratch="$build/scratch"
+mkdir -p "$scratch/seeds"
+TMPDIR="$scratch/seeds" "$build/fuzz/fuzz_seeds" "$build/seeds" "$root/content"
+rm -rf "$scratch/seeds"
 
 failed=()
 for target in "${targets[@]}"; do
@@ -30,6 +31,8 @@ for target in "${targets[@]}"; do
   findings="$build/findings/$target"
   mkdir -p "$corpus" "$findings" "$build/seeds/$target"
   echo "== $target: ${seconds} s"
+  export TMPDIR="$scratch/$target"
+  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
   if ! "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$findings/" 2>"$build/$target.log"; then
@@ -37,7 +40,7 @@ for target in "${targets[@]}"; do
     tail -n 40 "$build/$target.log"
   fi
   grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$build/$target.log" || true
-  rm -rf "${TMPDIR:?}"/*
+  rm -rf "$TMPDIR"
 done
 
 if ((${#failed[@]})); then

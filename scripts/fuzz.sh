@@ -39,7 +39,7 @@ for target in "${targets[@]}"; do
     failed+=("$target")
     tail -n 40 "$build/$target.log"
   fi
-  grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$build/$target.log" || true
+  grep -E "DONE|stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" || true
   rm -rf "$TMPDIR"
 done
 

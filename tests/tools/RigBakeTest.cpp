@@ -247,6 +247,8 @@ TEST_F(RigBakeTest, BadSourcesFailWithTheLineAndWhatIsWrong)
         {header + "part bar 0 0 1 1 0 0\nanimation a 1\n  bar 0 0 0 0 1\n", "test.rig:5: part \"bar\" is declared twice"},
         {header + "part wide 90 0 20 10 0 0\nanimation a 1\n  wide 0 0 0 0 1\n", "test.rig:5: part \"wide\" reaches outside the 100 x 50 atlas"},
         {header + "animation a 0\n  bar 0 0 0 0 1\n", "test.rig:5: the length of an animation must be above 0"},
+        {header + "animation a 1025\n  bar 0 0 0 0 1\n", "test.rig:5: animation \"a\" would have 4100 frames; at most 4096"},
+        {header + "animation a 1e30\n  bar 0 0 0 0 1\n", "test.rig:5: animation \"a\" would have 4000000"},
         {header + "frames 3\nanimation a 1\n  bar 0 0 0 0 1\n", "test.rig:5: unknown keyword \"frames\""},
         {"atlas a 64 64\nsize 64 64\nfps 0\n", "test.rig:3: bad frame rate \"0\": expected a whole number from 1 to 255"},
         {"  bar 0 0 0 0 1\n", "test.rig:1: bad indentation: keys belong under an \"animation\" line"},

@@ -3,6 +3,7 @@
 #include "files/MemoryWriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -116,7 +117,18 @@ bool CMotionBaker::Bake(const SRig& rig, std::vector<unsigned char>& bytes)
     for (size_t a = 0; a < rig.m_Animations.size(); ++a)
     {
         const SRigAnimation& animation = rig.m_Animations[a];
-        const long frames = std::max(1L, std::lround(double(animation.m_Length) * rig.m_Fps));
+        // In double first: a length of 1e30 seconds must not overflow the count.
+        const double exactFrames = std::max(1.0, std::round(double(animation.m_Length) * rig.m_Fps));
+        if (exactFrames > double(MaxFramesPerAnimation))
+        {
+            char count[64];
+            std::snprintf(count, sizeof(count), "%.0f", exactFrames);
+            m_Diagnostics.Error(animation.m_Line, "animation \"" + animation.m_Name + "\" would have " + count +
+                                                      " frames; at most " + std::to_string(MaxFramesPerAnimation) +
+                                                      " (shorten it or lower the frame rate)");
+            return false;
+        }
+        const long frames = long(exactFrames);
         for (long f = 0; f < frames; ++f)
         {
             std::vector<short> frame;

@@ -16,6 +16,9 @@ public:
     static constexpr int TexCoordUnits = 2048;
     static constexpr unsigned BytesPerVertex = 8;
     static constexpr unsigned short IndicesPerQuad = 6;
+    // Minutes of cut-out animation at a high frame rate; a longer one is a typing slip, and baking it
+    // would take the build minutes and the game megabytes.
+    static constexpr long MaxFramesPerAnimation = 4096;
 
     explicit CMotionBaker(CDiagnostics& diagnostics) : m_Diagnostics(diagnostics) {}
 

@@ -12,6 +12,7 @@ packages=(
   libpng-dev
   librapidxml-dev libsparsehash-dev
   librsvg2-bin imagemagick fonts-dejavu-core
+  csound sox abcmidi fluidsynth timgm6mb-soundfont vorbis-tools
   libfreetype-dev fonts-quicksand fonts-cabin fonts-sil-andika
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri evilwm

@@ -76,7 +76,8 @@ endin
 ; p4 grains per second, p5 filter Hz, p6 level, p7 body pitch (Hz, a soft thump under the crunch)
 instr Crunch
   aNoise rand 1
-  aGate poscil 0.5, p4, giSine
+  kJitter randi p4 * 0.35, 23 ; uneven grains sound like food, even ones like a motor
+  aGate poscil 0.5, p4 + kJitter, giSine
   aGate = (aGate + 0.5) ^ 3
   aCrunch butterlp aNoise * aGate, p5
   aCrunch butterhp aCrunch, 300
@@ -94,10 +95,11 @@ instr Slurp
   kSweep expseg p4, p3, p5
   kWobble poscil 0.35, p6, giSine
   kCentre = kSweep * (1 + kWobble)
-  aWet reson aNoise, kCentre, kCentre * 0.08, 1
-  aBub poscil 0.4, kCentre * 0.5, giSine
+  aWet butterbp aNoise, kCentre * 2, kCentre * 0.5
+  aWet butterbp aWet, kCentre * 2, kCentre * 0.8
+  aBub poscil 0.15, kCentre * 0.5, giSine
   aEnv linseg 0, 0.02, 1, p3 - 0.06, 0.8, 0.04, 0
-  out butterlp(aWet * 0.5 + aBub, 5000) * aEnv * p7
+  out butterlp(aWet + aBub, 6000) * aEnv * p7
 endin
 
 ; Voice: a buzz through two formant filters, for the critters' little words.
@@ -109,10 +111,10 @@ instr Voice
   aBuzz vco2 1, kPitch * (1 + kVib), 0
   kF1 expseg p7, p3, p9
   kF2 expseg p8, p3, p10
-  aF1 reson aBuzz, kF1, 90, 1
-  aF2 reson aBuzz, kF2, 120, 1
+  aF1 reson aBuzz, kF1, 160, 1
+  aF2 reson aBuzz, kF2, 220, 1
   aEnv linseg 0, 0.02, 1, p3 - 0.08, 0.8, 0.06, 0
-  out butterlp(aF1 + aF2 * 0.6, 4000) * aEnv * p6
+  out butterlp(aF1 + aF2 * 0.7 + aBuzz * 0.08, 3500) * aEnv * p6
 endin
 
 ; Claps and crackles: sparse random impulses through a band.

@@ -27,6 +27,11 @@ fluidsynth -n -i -q -g 0.4 -r 44100 -O float -T wav -F "$work/raw.wav" \
   -o synth.reverb.active=1 -o synth.chorus.active=0 "$soundfont" "$work/tune.mid" >"$work/fluid.log" 2>&1 \
   || { cat "$work/fluid.log" >&2; fail "fluidsynth failed"; }
 
+levels() { sox -V1 "$1" -n stats 2>&1 | awk '/^Pk lev dB/ {p=$4} /^RMS lev dB/ {r=$4} END {print p, r}'; }
+read -r peak rms < <(levels "$work/raw.wav")
+# Under -60 dBFS is only reverb noise and rounding: a tune with no notes.
+awk -v p="${peak:--inf}" 'BEGIN {exit !(p != "-inf" && p > -60)}' || fail "the tune renders silence"
+
 loop_bars=$(sed -n 's/^% *loop-bars: *\([0-9]*\).*/\1/p' "$abc" | head -1)
 if [[ -n $loop_bars ]]; then
   # One bar in seconds from the metre (M:a/b) and the tempo (Q:c/d=bpm).
@@ -45,9 +50,7 @@ else
   sox -V1 "$work/trimmed.wav" "$work/shaped.wav" fade t 0.005 -0 0.4
 fi
 
-read -r peak rms < <(sox -V1 "$work/shaped.wav" -n stats 2>&1 \
-  | awk '/^Pk lev dB/ {p=$4} /^RMS lev dB/ {r=$4} END {print p, r}')
-[[ $peak != -inf ]] || fail "the tune renders silence"
+read -r peak rms < <(levels "$work/shaped.wav")
 gain=$(awk -v p="$peak" -v r="$rms" -v t="$target_rms" -v c="$ceiling" \
   'BEGIN {a = t - r; b = c - p; printf "%.3f", (a < b ? a : b)}')
 # -D: no dither, so that renders come out the same every time.

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Float output, so nothing clips inside Csound; the level is set afterwards.
 if ! csound -d -m0 --nodisplays -W -f -r 44100 -k 4410 -o "$work/raw.wav" "$orchestra" "$score" \
-    >"$work/csound.log" 2>&1 || grep -q "errors in performance" <(grep -v "^.*0 errors in performance" "$work/csound.log"); then
+    >"$work/csound.log" 2>&1 || grep -qE '(^|[^0-9])[1-9][0-9]* errors in performance' "$work/csound.log"; then
   tail -20 "$work/csound.log" >&2
   echo "render_sound: $name: Csound failed" >&2
   exit 1
@@ -30,7 +30,7 @@ fi
 levels() { sox -V1 -R "$1" -n stats 2>&1 | awk '/^Pk lev dB/ {p=$4} /^RMS lev dB/ {r=$4} END {print p, r}'; }
 
 read -r peak rms < <(levels "$work/raw.wav")
-if [[ $peak == -inf || $rms == -inf ]]; then
+if [[ $peak == -inf || $rms == -inf ]] || awk -v p="$peak" 'BEGIN {exit !(p < -60)}'; then
   echo "render_sound: $name: the score renders silence" >&2
   exit 1
 fi

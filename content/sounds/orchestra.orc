@@ -31,7 +31,7 @@ endin
 ; duration spent rising, p10 noise colour (0 white, 1 pink)
 instr Air
   aWhite rand 1
-  aPink pinkish 1
+  aPink pinkish 1, 0, 20, 0.37 ; a seed of its own: the default takes the clock
   aNoise = aWhite * (1 - p10) + aPink * p10 * 3
   kCentre expseg p4, p3 * p9, p5, p3 * (1 - p9), p6
   aBand butterbp aNoise, kCentre, kCentre * p8

@@ -13,7 +13,8 @@ check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((
 mkdir -p "$work/out"
 printf '; nothing but a rest\ni "Tone" 0 0.2 440 440 0 0.01 0 0 1 0\n' >"$work/silent.sco"
 printf 'i "NoSuchInstrument" 0 0.2 440\n' >"$work/unknown.sco"
-printf '; a good one\ni "Bell" 0 0.3 880 0.4 2 1 0.28\n' >"$work/good.sco"
+# Noise of every kind too: a generator seeded from the clock would show here.
+printf '; a good one\ni "Bell" 0 0.3 880 0.4 2 1 0.28\ni "Air" 0 0.3 400 2000 700 0.8 0.7 0.45 1\ni "Crowd" 0 0.3 90 2500 1 0.05\ni "Crunch" 0 0.2 40 2600 0.7 180\n' >"$work/good.sco"
 for bad in silent unknown; do
   "$scripts/render_sound.sh" "$orchestra" "$work/$bad.sco" "$work/out/$bad.wav" 2>"$work/$bad.err"
   status=$?

@@ -14,6 +14,8 @@
 #include "core/Log.h"
 #include "files/FileManager.h"
 #include "reflection/EngineCore.h"
+#include "resources/FrameCounter.h"
+#include "resources/Image.h"
 #include "resources/ResourceManager.h"
 #include "resources/Texture.h"
 #include "scene/GameWithInput.h"
@@ -80,7 +82,8 @@ bool ParseFrameCount(const std::string& text, unsigned& frames)
 
 // The window's initialisation once the system exists: device facts, the standard passes, the
 // full-screen pass, the game and its first scene.
-void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options,
+// False, with a log line, when there is nothing to run.
+bool StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOptions& options,
                  const GameDescription& game)
 {
     if (!options.dataDirectory.empty())
@@ -90,6 +93,13 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
             folder += '/';
         GFileManager->SetDataDirectory(folder);
         VeskLog(LOG_General, "Data folder: %s", folder.c_str());
+    }
+    if (!CSystem::HasGameData())
+    {
+        VeskLog(LOG_General, "No game data: %sdata/data.pack is missing or damaged and %s holds no loose data; "
+                "rebuild or reinstall the game",
+                GFileManager->GetAppDirectory().c_str(), GFileManager->GetDataDirectory().c_str());
+        return false;
     }
     window.Initialize(); // device facts into GConfig and the title
     GSystem->Initialize();
@@ -113,9 +123,24 @@ void StartEngine(CAppWindow& window, CEngineClient& client, const ApplicationOpt
         ConsoleServices().Print("Debug overlays on: " + FirstSceneName(options, game));
     GSystem->StartGame();
     client.ConnectEvents();
+    return true;
 }
 
-void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescription& game)
+// The icon lies beside the packs, not in them: the desktop's menus show the same picture.
+void SetWindowIcon(IHost& host)
+{
+    const std::string path = GFileManager->GetAppDirectory() + "data/icon.png";
+    if (!GFileManager->ExistFile(path))
+        return;
+    Image icon;
+    if (icon.Load(path.c_str()) && icon.GetFormat() == IF_RGBA)
+        host.SetIcon(icon.GetData(), icon.GetWidth(), icon.GetHeight());
+    else
+        VeskLog(LOG_General, "Window icon %s is not an RGBA picture; the window keeps the default icon", path.c_str());
+}
+
+// False when there is no game data to run.
+bool RunWindow(IHost& host, const ApplicationOptions& options, const GameDescription& game)
 {
     CAppWindow window(host);
     GAppWindow = &window;
@@ -126,14 +151,26 @@ void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
     if (options.forceWindowed)
         GConfig->m_FullScreen = false;
     if (!window.CreateAppWindow())
-        return;
+        return true; // the host said why
 
     InstallGuiSystemModules(); // fonts and the console take their places in the system's start-up
+    CSystem::s_LooseData = options.looseData;
     auto system = std::make_unique<CSystem>(&HostGLLookup, &host, &game); // every service, in its G-pointer
+    if (options.fixedStep)
+        system->SetTimeSource([] { return double(GFrameNr) / 60.0; });
     auto client = std::make_unique<CEngineClient>(window);
     window.SetClient(client.get());
     window.SetViewportListener(client.get());
-    StartEngine(window, *client, options, game);
+    if (!StartEngine(window, *client, options, game))
+    {
+        window.SetClient(nullptr);
+        window.SetViewportListener(nullptr);
+        client.reset();
+        system.reset();
+        GAppWindow = nullptr;
+        return false;
+    }
+    SetWindowIcon(host);
     if (options.quitAfterFrames)
         client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
 
@@ -156,6 +193,7 @@ void RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
     client.reset();
     system.reset();
     GAppWindow = nullptr;
+    return true;
 }
 }
 
@@ -204,6 +242,10 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
             options.forceWindowed = true;
         else if (arg == "--overlays" && !inlineValue)
             options.debugOverlays = true;
+        else if (arg == "--loose" && !inlineValue)
+            options.looseData = true;
+        else if (arg == "--fixed-step" && !inlineValue)
+            options.fixedStep = true;
         else if (arg == "--data")
         {
             if (!takeValue() || value.empty())
@@ -244,7 +286,7 @@ bool ParseApplicationArguments(int argc, const char* const* argv, ApplicationOpt
 const char* ApplicationUsage()
 {
     return "usage: skeinly [--scene NAME] [--headless[=offscreen]] [--windowed] [--overlays] [--data FOLDER]\n"
-           "               [--frames N] [--screenshot FILE.png]\n";
+           "               [--loose] [--fixed-step] [--frames N] [--screenshot FILE.png]\n";
 }
 
 int RunApplication(const ApplicationOptions& options, const GameDescription* gameDescription)
@@ -278,6 +320,7 @@ int RunApplication(const ApplicationOptions& options, const GameDescription* gam
 
     // Headless runs are silent without asking for a sound device.
     SetAudioDeviceWanted(kind == EHostKind::Window);
+    bool started = true;
     {
         std::unique_ptr<IHost> host;
         if (kind == EHostKind::Window)
@@ -288,12 +331,12 @@ int RunApplication(const ApplicationOptions& options, const GameDescription* gam
             options.pixels = kind == EHostKind::HeadlessOffscreen;
             host = CreateHeadlessHost(options);
         }
-        RunWindow(*host, options, game);
+        started = RunWindow(*host, options, game);
     }
     // The system object deleted the configuration and the services it took over.
     delete GConfig;
     GConfig = nullptr;
     instance.Release();
     GLog->Log(LOG_General, "%s stopped", game.name.c_str());
-    return 0;
+    return started ? 0 : 1;
 }

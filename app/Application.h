@@ -18,6 +18,8 @@ struct ApplicationOptions
     unsigned quitAfterFrames = 0; // 0: run until quit
     std::string screenshotPath;   // with quitAfterFrames: the last frame as PNG
     bool debugOverlays = false;   // the console and the statistics line stay on (view-filter bit 4)
+    bool looseData = false;       // read the loose data tree, never the packs
+    bool fixedStep = false;       // each frame advances the game time by 1/60 s (repeatable screenshots)
 };
 
 // The developer options of the game's command line, into `options`:
@@ -26,6 +28,8 @@ struct ApplicationOptions
 //   --windowed               start in a window instead of full screen
 //   --overlays               show the debug console and the statistics line
 //   --data FOLDER            read the data from that folder
+//   --loose                  read the loose data files instead of the packs
+//   --fixed-step             every frame is 1/60 s of game time, however long it took
 //   --frames N               leave after N frames (1 to 100000)
 //   --screenshot FILE.png    with --frames (default 30): save the last frame
 // False with the reason in `error` for anything else; `options` is then partly filled.

@@ -38,6 +38,7 @@
 
 CSystem* GSystem = nullptr;
 unsigned char CSystem::s_SerializationBuffer[CSystem::SERIALIZATION_BUFFER_SIZE];
+bool CSystem::s_LooseData = false;
 Gallant::Signal1<CNode*> CSystem::Event_OnObjectDestroyed;
 Gallant::Signal0 CSystem::Event_OnPrerender;
 
@@ -67,9 +68,18 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext, const GameDescri
     std::srand(unsigned(uint32_t(GClock->GetTicks())));
 
     GFileManager = new CFileManager("data");
-    // Without the data pack, files are read loose from the data directory.
-    if (!GFileManager->RegisterDataPacks())
-        VeskLog(LOG_General, "No data pack: reading loose files from %s", GFileManager->GetDataDirectory().c_str());
+    if (s_LooseData)
+    {
+        // Pictures from their PNG files too, never from the texture pack.
+        Image::s_CookingMode = true;
+        VeskLog(LOG_General, "Reading loose data from %s (developer override)",
+                GFileManager->GetDataDirectory().c_str());
+    }
+    // Without the data pack, files are read loose from the data directory (the pack's own line says
+    // whether it is missing or damaged).
+    else if (!GFileManager->RegisterDataPacks())
+        VeskLog(LOG_General, "No data pack at %sdata/data.pack: reading loose files from %s",
+                GFileManager->GetAppDirectory().c_str(), GFileManager->GetDataDirectory().c_str());
 
     GResourceManager = new CResourceManager;
     SystemModule(ESystemSlot::Fonts).Create();
@@ -93,6 +103,17 @@ CSystem::CSystem(GfxProcLookup glLookup, void* glLookupContext, const GameDescri
     GSystem = this;
 }
 
+bool CSystem::HasGameData()
+{
+    if (!GFileManager)
+        return false;
+    if (GFileManager->NumRegisteredPacks() > 0)
+        return true;
+    std::vector<std::string> scenes;
+    GFileManager->FindDirectories(GFileManager->GetDataDirectory(), scenes);
+    return std::find(scenes.begin(), scenes.end(), "scenes") != scenes.end();
+}
+
 CSystem::~CSystem()
 {
     m_ShuttingDown = true;
@@ -106,6 +127,8 @@ CSystem::~CSystem()
     RemoveDrawableActionTargets();
     SystemModule(ESystemSlot::Fonts).Destroy();
     DeleteService(Image::s_TexturePack);
+    if (s_LooseData)
+        Image::s_CookingMode = false;
     CSprAnimsDef::ReleaseCache();
     SystemModule(ESystemSlot::Fonts).ReleaseCaches();
 

@@ -24,6 +24,13 @@ public:
     // Scratch backing store for memory streams (clones, cached scenes and templates).
     static unsigned char s_SerializationBuffer[SERIALIZATION_BUFFER_SIZE];
 
+    // Developer override, read when the system is made: the loose data tree beside the executable (or
+    // the data folder given later), never the packs.
+    static bool s_LooseData;
+    // Whether there is anything to run: a registered data pack, or loose data (a "scenes" folder) in
+    // the data directory.
+    static bool HasGameData();
+
     // Longest simulation step of one tick, seconds.
     static constexpr float MaxStep = 0.033333335f;
 

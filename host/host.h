@@ -112,6 +112,8 @@ public:
     virtual void DestroyWindow() = 0;
     virtual bool HasWindow() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
+    // The window's icon: straight-alpha RGBA rows, top row first. Hosts without a desktop ignore it.
+    virtual void SetIcon(const unsigned char* rgba, unsigned width, unsigned height) {}
     virtual void ShowWindow() = 0;
     virtual void RaiseWindow() = 0;
     virtual void MinimizeWindow() = 0;

@@ -195,6 +195,21 @@ public:
             SDL_SetWindowTitle(m_Window, title.c_str());
     }
 
+    void SetIcon(const unsigned char* rgba, unsigned width, unsigned height) override
+    {
+        if (!m_Window || !rgba || !width || !height)
+            return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), int(width),
+                                                                  int(height), 32, int(width * 4), SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+        {
+            VeskLog(LOG_General, "Window icon: %s", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowIcon(m_Window, surface); // SDL keeps its own copy
+        SDL_FreeSurface(surface);
+    }
+
     void ShowWindow() override
     {
         if (!m_Window)

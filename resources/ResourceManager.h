@@ -3,6 +3,8 @@
 
 #include <sparsehash/dense_hash_map>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ struct SAtlasEntry
     short ox = 0, oy = 0;             // trim offset
     bool rotated = false;
     std::string atlas;                // the atlas texture's name
+};
+
+// A cooking rule for the textures whose source path contains `name`: the pixel format to convert to
+// (10 keeps the image's own) and whether to build a full mipmap chain.
+struct CookerHint
+{
+    std::string name;
+    unsigned format = 10;
+    bool mipmaps = false;
 };
 
 // Higher layers that take part in releases and reloads (the audio system drops finished sounds
@@ -88,6 +99,26 @@ public:
     // Replaces `out` with the load keys of every texture.
     void GetUsedTexturesPaths(std::vector<std::string>& out) const;
 
+    // Cooking (tools only, never during play). Paths are relative to the working directory: the loose
+    // tree "data/", the intermediate "tmp_<class>/" and the packs written to "data_<class>/".
+    // CookData unregisters every pack of the file manager, cooks the textures that changed and rebuilds
+    // textures.pack, data.pack and music.pack; false when some pack could not be written.
+    bool CookData();
+    // Cooks one PNG into a ".ilz" file when the source is newer than the destination. True when it
+    // wrote the destination (an unreadable source still gives one, with the empty image).
+    bool CookTexture(const std::string& source, const std::string& destination);
+    const std::string& GetDeviceClass() const { return m_DeviceClass; }
+    void SetDeviceClass(const std::string& deviceClass) { m_DeviceClass = deviceClass; }
+    std::vector<CookerHint>& GetCookerHints() { return m_CookerHints; }
+    // Called before each texture of CookData: (index, count, source path).
+    void SetCookProgress(std::function<void(unsigned, unsigned, const std::string&)> progress)
+    {
+        m_CookProgress = std::move(progress);
+    }
+    // Data sizes in memory before and after cooking, summed since the last CookData.
+    static uint64_t s_CookSizeBefore;
+    static uint64_t s_CookSizeAfter;
+
     void AddListener(IResourceManagerListener* listener);
     void RemoveListener(IResourceManagerListener* listener);
 
@@ -106,6 +137,9 @@ private:
     std::vector<CResource*> m_Displaced;
     std::vector<std::string> m_Loading; // keys whose Load is running (guards against circular atlases)
     std::vector<IResourceManagerListener*> m_Listeners;
+    std::string m_DeviceClass = "universal";
+    std::vector<CookerHint> m_CookerHints;
+    std::function<void(unsigned, unsigned, const std::string&)> m_CookProgress;
 };
 
 // Created and deleted by the system (after the file manager, before the renderer); main thread only.

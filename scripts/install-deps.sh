@@ -16,6 +16,7 @@ packages=(
   libfreetype-dev fonts-quicksand fonts-cabin fonts-sil-andika
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri evilwm
+  desktop-file-utils appstream
 )
 
 missing=()

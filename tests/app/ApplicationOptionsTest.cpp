@@ -38,6 +38,7 @@ TEST(ApplicationOptions, DeveloperOptionsSetTheirFields)
              EXPECT_FALSE(o.forceHeadless);
              EXPECT_FALSE(o.forceWindowed);
              EXPECT_EQ(o.quitAfterFrames, 0u);
+             EXPECT_FALSE(o.looseData) << "the packs are the default";
          }},
         {{"--scene", "viewer_test"}, [](const ApplicationOptions& o) { EXPECT_EQ(o.firstScene, "viewer_test"); }},
         {{"--scene=level_a1-f4"}, [](const ApplicationOptions& o) { EXPECT_EQ(o.firstScene, "level_a1-f4"); }},
@@ -55,6 +56,10 @@ TEST(ApplicationOptions, DeveloperOptionsSetTheirFields)
              EXPECT_EQ(o.dataDirectory, "/tmp/data");
          }},
         {{"--frames", "12"}, [](const ApplicationOptions& o) { EXPECT_EQ(o.quitAfterFrames, 12u); }},
+        {{"--loose", "--fixed-step"}, [](const ApplicationOptions& o) {
+             EXPECT_TRUE(o.looseData);
+             EXPECT_TRUE(o.fixedStep);
+         }},
         {{"--screenshot", "shot.png"}, [](const ApplicationOptions& o) {
              EXPECT_EQ(o.screenshotPath, "shot.png");
              EXPECT_EQ(o.quitAfterFrames, 30u) << "a screenshot without --frames is taken after 30";
@@ -87,6 +92,7 @@ TEST(ApplicationOptions, BadArgumentsAreRefusedWithAReason)
         {"--fullscreen"},
         {"level_b10"},
         {"--windowed=yes"},
+        {"--loose=yes"},
     };
     for (const auto& args : cases)
     {

@@ -1,0 +1,352 @@
+#include "game/web/WebControllerGame.h"
+
+#include "core/Check.h"
+#include "core/math/MathUtils.h"
+#include "drawables/SpriteNode.h"
+#include "game/progress/GameData.h"
+#include "game/web/WebLink.h"
+#include "game/web/WebObject.h"
+#include "game/web/WebScoring.h"
+#include "physics/PhysicsBody2DNode.h"
+#include "physics/PhysicsShape2DCircle.h"
+#include "scene/Game.h"
+#include "scene/World.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+
+VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
+
+namespace
+{
+constexpr float RadToDeg = 57.29577951308232f;
+const CName KindKnot("knot");
+
+float AimAngle(const Vector2& direction)
+{
+    return std::atan2(direction.y, direction.x) * RadToDeg - 90.0f;
+}
+
+CNode* OwnerOf(b2Body* body)
+{
+    if (!body)
+        return nullptr;
+    auto* node = reinterpret_cast<CObject*>(body->GetUserData().pointer);
+    auto* bodyNode = Cast<CPhysicsBody2DNode>(node);
+    return bodyNode ? bodyNode->GetParent() : nullptr;
+}
+}
+
+CGOWebControllerGame::CGOWebControllerGame() = default;
+
+void CGOWebControllerGame::InitClass(CPropertyBuilder& builder)
+{
+    VESK_PROPERTY(builder, TimeOut, IProperty::PF_Editable);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Node
+
+void CGOWebControllerGame::OnPostLoad()
+{
+    CGOWebController::OnPostLoad();
+    m_RemainingTime = m_TimeOut;
+    if (!m_Arrow)
+    {
+        m_Arrow = CObject::CreateObject<CSpriteNode>();
+        m_Arrow->m_Name = CName("Arrow");
+        m_Arrow->SetFlag(NF_NotSaveable);
+        m_Arrow->CreateTransform();
+        m_Arrow->m_Size = Vector2(0.5f, 0.5f);
+        m_Arrow->m_AnchorPoint = Vector2(0.49f, 0.49f);
+        m_Arrow->m_Texture = "arrow";
+        m_Arrow->m_Layer = static_cast<short>(m_Layer + 10);
+        m_Arrow->SetColor(Color(1.0f, 1.0f, 1.0f, 0.4f));
+        m_Arrow->m_RenderPasses = m_RenderPasses;
+        AddChild(m_Arrow);
+        m_Arrow->Show(false);
+    }
+}
+
+void CGOWebControllerGame::OnRelease()
+{
+    m_Flying = nullptr;
+    m_Arrow = nullptr;
+    CGOWebController::OnRelease();
+}
+
+void CGOWebControllerGame::OnTick(float dt)
+{
+    CGOWebController::OnTick(dt);
+    m_InputBlocked = m_Flying != nullptr || m_Finished;
+    if (m_TimeOut > 0.0f && !!m_LastGrabbedKind && m_RemainingTime > 0.0f)
+    {
+        m_RemainingTime -= dt;
+        if (m_RemainingTime < 0.0f)
+        {
+            m_RemainingTime = 0.0f;
+            m_Finished = true;
+        }
+    }
+    if (!m_Finished)
+    {
+        if (m_Flying)
+            UpdateFlight(dt);
+        else
+            CheckStuck(dt);
+    }
+    if (m_Finished && m_Dragged)
+    {
+        if (m_Arrow)
+            m_Arrow->Show(false);
+        OnLetGo();
+    }
+}
+
+int CGOWebControllerGame::ThrowableFoodLeft() const
+{
+    int sum = 0;
+    if (CNode* parent = GetParent())
+        for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
+            if (auto* object = Cast<CGOWebObject>(node); object && !object->IsMarkedToDestroy() &&
+                                                       object->HasWBFlag(WBF_IsMergeable) &&
+                                                       object->HasWBFlag(WBF_IsThrowable))
+                sum += object->GetAmount();
+    return sum;
+}
+
+void CGOWebControllerGame::CheckStuck(float dt)
+{
+    m_StuckTimer -= dt;
+    if (m_StuckTimer > 0.0f)
+        return;
+    m_StuckTimer = StuckCheckPeriod;
+    if (ThrowableFoodLeft() == 0 && !(GGameData && GGameData->m_BonusLevel))
+    {
+        m_Finished = true;
+        m_Failed = true;
+    }
+}
+
+void CGOWebControllerGame::UpdateFlight(float dt)
+{
+    CPhysicsBody2DNode* body = m_Flying->GetBody();
+    if (!body || m_Flying->IsMarkedToDestroy())
+    {
+        EndFlight();
+        return;
+    }
+    const Vector2 velocity = body->GetLinearVelocity();
+    if (CNode* sprite = body->GetChildren(); sprite && sprite->GetTransform() && velocity.LengthSquared() > 0.0f)
+    {
+        Vector3 rotation = sprite->GetTransform()->GetRotation();
+        const float diff = MathUtils::DistanceBetweenAngles(rotation.z, AimAngle(velocity));
+        rotation.z += diff * std::min(1.0f, dt * 20.0f);
+        sprite->GetTransform()->SetRotation(rotation);
+    }
+    if (GameTime() - m_ThrowTime > FlightLimit)
+    {
+        if (GGameData)
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+        CGOWebObject* lost = m_Flying;
+        EndFlight();
+        lost->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    }
+}
+
+void CGOWebControllerGame::EndFlight()
+{
+    m_Flying = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Grab, drag, let go
+
+void CGOWebControllerGame::OnGrab(CGOWebObject* object)
+{
+    if (m_Finished || !object)
+        return;
+    CGOWebController::OnGrab(object);
+    if (!m_LastGrabbedKind && GGame)
+        GGame->SendGlobalMessage("FirstWOTouch", 0);
+    m_LastGrabbedKind = object->m_Kind;
+    if (m_Arrow && m_Arrow->GetTransform())
+        m_Arrow->GetTransform()->SetPosition(object->m_RestPosition);
+}
+
+void CGOWebControllerGame::OnDrag()
+{
+    CGOWebObject* held = m_Dragged;
+    if (!held || !held->HasWBFlag(WBF_IsThrowable) || held->GetSpriteTexture() == "knot")
+        return;
+    const Vector3 body = held->GetBodyPosition();
+    const Vector2 pull(held->m_RestPosition.x - body.x, held->m_RestPosition.y - body.y);
+    const float length = pull.Length();
+    m_ThrowVelocity = pull * ThrowFactor;
+    const float angle = AimAngle(pull);
+    if (m_Arrow && m_Arrow->GetTransform())
+    {
+        m_Arrow->GetTransform()->SetRotation(Vector3(0.0f, 0.0f, angle));
+        m_Arrow->GetTransform()->SetScale(Vector3(1.0f, length * 1.5f, 1.0f));
+    }
+    const bool armed = length > ArmDistance;
+    held->m_TargetRotation = armed ? angle : 0.01f;
+    if (m_Arrow)
+        m_Arrow->Show(armed);
+}
+
+void CGOWebControllerGame::OnLetGo()
+{
+    CGOWebObject* held = m_Dragged;
+    if (!held)
+        return;
+    CGOWebController::OnLetGo();
+    if (GGameData)
+        GGameData->m_MergedDuringThrow = false;
+    const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
+    if (armed)
+    {
+        m_NoThrowYet = false;
+        if (GGameData)
+        {
+            ++GGameData->m_Counters.m_Throws;
+            ++GGameData->m_Counters.m_ThrowCount;
+        }
+        CGOWebObject* copy = CreateFlyingCopy(held, m_ThrowVelocity);
+        m_Flying = copy;
+        held->TurnIntoKnot(copy);
+        if (GGameData)
+        {
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+            GGameData->m_BounceCount = 0;
+            GGameData->m_ThrowValue = 0;
+        }
+    }
+    else
+        held->m_TargetRotation = 0.01f;
+    if (m_Arrow)
+        m_Arrow->Show(false);
+}
+
+CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity)
+{
+    CGOWebObject* copy = held->Clone();
+    if (!copy)
+    {
+        VeskLog(LOG_General, "Web object '%s' could not be copied; nothing is thrown", held->GetName().c_str());
+        return nullptr;
+    }
+    copy->DropLinksQuietly();
+    copy->m_Layer = 100;
+    copy->m_Kind = held->m_Kind;
+    copy->m_Amount = held->m_Amount;
+    copy->m_WBFlags = held->m_WBFlags;
+    auto* body = Cast<CPhysicsBody2DNode>(copy->GetChildren());
+    if (!body)
+    {
+        copy->Release();
+        return nullptr;
+    }
+    body->m_BodyType = PBT_Dynamic;
+    body->m_GravityScaler = 0.0f;
+    while (body->m_Shapes.size() > 1)
+    {
+        body->m_Shapes.back()->Release();
+        body->m_Shapes.pop_back();
+    }
+    if (!body->m_Shapes.empty())
+    {
+        if (copy->HasWBFlag(WBF_IsDestroyable))
+            body->m_Shapes[0]->m_FilterMask = 1;
+        body->m_Shapes[0]->m_FilterGroupIndex = -1;
+    }
+    auto* sensor = CObject::CreateObject<CPhysicsShape2DCircle>();
+    sensor->m_Radius = 0.25f;
+    sensor->m_FilterGroupIndex = 0;
+    sensor->m_Density = 0.01f;
+    sensor->m_IsSensor = true;
+    body->m_Shapes.push_back(sensor);
+    // The copy is placed before it joins the world: its body is created where it will fly from.
+    const Vector3 from = held->GetBodyPosition();
+    if (body->GetTransform())
+        body->GetTransform()->SetPosition(from);
+    body->m_LinearVelocity = velocity;
+    if (CNode* heldSprite = held->GetSprite(); heldSprite && heldSprite->GetTransform())
+        if (CNode* sprite = body->GetChildren(); sprite && sprite->GetTransform())
+            sprite->GetTransform()->SetRotation(heldSprite->GetTransform()->GetRotation());
+    AddChild(copy);
+    if (GWorld)
+        GWorld->InitializeNodes();
+    copy->m_Body = body;
+    body->EnableCollisionForShape(0, true);
+    body->EnableCollisionForShape(1, true);
+    body->GetCollisionListener()->Connect(this, &CGOWebControllerGame::OnFlyingContact);
+    body->SetLinearVelocity(velocity);
+    // Food is fast and small: continuous collision keeps it out of thin walls and moving food.
+    if (b2Body* b2 = body->GetBody())
+        b2->SetBullet(true);
+    m_ThrowTime = GameTime();
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Contacts of the flying copy
+
+void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
+{
+    CGOWebObject* copy = m_Flying;
+    if (!begin || !copy || !contact || copy->IsMarkedToDestroy() || GameTime() - m_ThrowTime < ContactGrace)
+        return;
+    CPhysicsBody2DNode* copyBody = copy->GetBody();
+    if (!copyBody || !copyBody->GetBody())
+        return;
+    b2Fixture* mine = contact->GetFixtureA();
+    b2Fixture* other = contact->GetFixtureB();
+    if (other->GetBody() == copyBody->GetBody())
+        std::swap(mine, other);
+    if (mine->GetBody() != copyBody->GetBody())
+        return;
+    CNode* owner = OwnerOf(other->GetBody());
+    auto* object = Cast<CGOWebObject>(owner);
+
+    if (copy->HasWBFlag(WBF_IsDestroyable))
+    {
+        const Vector2 velocity = copyBody->GetLinearVelocity();
+        bool knotOrNail = false;
+        if (object && object->GetClass() == CGOWebObject::GetStaticClass())
+        {
+            object->m_ImpactVelocity = velocity * 0.4f;
+            knotOrNail = object->IsKnotOrNail();
+        }
+        if (!knotOrNail)
+        {
+            const Vector3 at = copy->GetBodyPosition();
+            if (other->GetBody()->GetType() == b2_dynamicBody)
+                other->GetBody()->ApplyLinearImpulse(b2Vec2(velocity.x * 0.35f, velocity.y * 0.35f), b2Vec2(at.x, at.y), true);
+            EndFlight();
+            copy->Remove(CGOWebObject::RE_StonePuff, nullptr);
+            if (GGameData)
+                GGameData->m_Counters.m_ScoringSuppressed = false;
+            return;
+        }
+    }
+    if (object)
+    {
+        if (GGameData)
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+        if (object->OnHitByThrown(copy))
+            EndFlight();
+        return;
+    }
+    if (other->IsSensor())
+        return;
+    // A wall or any other body: the copy bounces.
+    if (GGameData)
+    {
+        ++GGameData->m_BounceCount;
+        if (GGameData->m_BounceCount == 2)
+            AwardWebPoints(15, 4, copy->GetBodyPosition(), nullptr);
+    }
+    m_LastBounceSound = GameTime();
+}

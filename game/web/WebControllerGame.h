@@ -1,0 +1,70 @@
+#pragma once
+#include "core/Name.h"
+#include "core/math/Vector2.h"
+#include "game/web/WebController.h"
+
+class b2Contact;
+class CSpriteNode;
+
+// The rules of play over the base controller: pulling food back arms a throw (an arrow shows it), the
+// release throws a copy against the pull, the flying copy merges into food of its kind, puffs on other
+// food, shatters as a stone and counts bounces off walls; the level fails when no throwable food is
+// left. Main thread only; the contact rules run inside the physics step and only change node state.
+class CGOWebControllerGame : public CGOWebController
+{
+    VESK_DECLARE_CLASS(CGOWebControllerGame, CGOWebController)
+public:
+    static constexpr float ArmDistance = 0.35f;   // a pull beyond this throws on release
+    static constexpr float ThrowFactor = 10.0f;   // throw speed per unit of pull
+    static constexpr float ContactGrace = 0.05f;  // seconds after a throw in which contacts (its own knot) are ignored
+    static constexpr float FlightLimit = 3.0f;    // seconds before a copy counts as lost
+    static constexpr float StuckCheckPeriod = 0.25f;
+
+    CGOWebControllerGame();
+    void InitClass(CPropertyBuilder& builder);
+
+    // --- Node ---
+    void OnPostLoad() override;
+    void OnRelease() override;
+    void OnTick(float dt) override;
+
+    // --- Grab operations ---
+    void OnGrab(CGOWebObject* object) override;
+    void OnDrag() override;
+    void OnLetGo() override;
+
+    // The copy's contact rules (begin contacts only).
+    void OnFlyingContact(bool begin, b2Contact* contact);
+
+    CGOWebObject* GetFlying() const { return m_Flying; }
+    const Vector2& GetThrowVelocity() const { return m_ThrowVelocity; }
+    CSpriteNode* GetArrow() const { return m_Arrow; }
+    const CName& GetLastGrabbedKind() const { return m_LastGrabbedKind; }
+    // Set by a failure (no throwable food left) or a win; ends input and the stuck check.
+    bool IsFinished() const { return m_Finished; }
+    bool HasFailed() const { return m_Failed; }
+    // The amounts of the throwable, mergeable food among the siblings.
+    int ThrowableFoodLeft() const;
+
+    // --- Reflected ---
+    float m_TimeOut = 0.0f;
+
+private:
+    CGOWebObject* CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity);
+    // The copy is gone or stopped: the flight ends.
+    void EndFlight();
+    void UpdateFlight(float dt);
+    void CheckStuck(float dt);
+
+    CGOWebObject* m_Flying = nullptr;
+    Vector2 m_ThrowVelocity;
+    float m_ThrowTime = 0.0f;
+    CSpriteNode* m_Arrow = nullptr;
+    CName m_LastGrabbedKind;
+    float m_StuckTimer = StuckCheckPeriod;
+    float m_RemainingTime = 0.0f;
+    float m_LastBounceSound = -1.0f;
+    bool m_NoThrowYet = true;
+    bool m_Finished = false;
+    bool m_Failed = false;
+};

@@ -62,6 +62,7 @@ void CGOWebController::OnInitialize()
 
 void CGOWebController::OnPostLoad()
 {
+    s_Current = this;
     CollectLevel();
     m_RebuildNeeded = false;
 }
@@ -72,7 +73,19 @@ void CGOWebController::OnRelease()
     m_Strands.clear();
     m_RopeVertices.clear();
     m_Dragged = nullptr;
+    if (s_Current == this)
+        s_Current = nullptr;
     CNode::OnRelease();
+}
+
+void CGOWebController::ForgetWebObject(CGOWebObject* object)
+{
+    std::erase(m_WebObjects, object);
+    std::erase_if(m_Strands, [object](const CGOWebLink* link) {
+        return link->m_WebObjectA == object || link->m_WebObjectB == object;
+    });
+    if (m_Dragged == object)
+        m_Dragged = nullptr;
 }
 
 void CGOWebController::OnTick(float dt)

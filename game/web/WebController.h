@@ -55,6 +55,11 @@ public:
     virtual void OnDrag() {}
     virtual void OnLetGo();
 
+    // The controller of the level being played (the last one collected), or null.
+    static CGOWebController* GetCurrent() { return s_Current; }
+    // A web object is being released: it and its strands leave the lists.
+    virtual void ForgetWebObject(CGOWebObject* object);
+
     // Collects the web objects among the siblings and makes their strands' joints.
     void CollectLevel();
     // The level is collected again on the next tick (link edits).
@@ -88,4 +93,7 @@ protected:
     Vector3 m_GrabPosition;
     std::vector<SRopeVertex> m_RopeVertices;
     bool m_RebuildNeeded = false;
+
+private:
+    static inline CGOWebController* s_Current = nullptr;
 };

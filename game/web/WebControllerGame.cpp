@@ -21,7 +21,6 @@ VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
 namespace
 {
 constexpr float RadToDeg = 57.29577951308232f;
-const CName KindKnot("knot");
 
 float AimAngle(const Vector2& direction)
 {
@@ -102,6 +101,13 @@ void CGOWebControllerGame::OnTick(float dt)
             m_Arrow->Show(false);
         OnLetGo();
     }
+}
+
+void CGOWebControllerGame::ForgetWebObject(CGOWebObject* object)
+{
+    if (m_Flying == object)
+        EndFlight();
+    CGOWebController::ForgetWebObject(object);
 }
 
 int CGOWebControllerGame::ThrowableFoodLeft() const

@@ -33,6 +33,8 @@ public:
     void OnDrag() override;
     void OnLetGo() override;
 
+    void ForgetWebObject(CGOWebObject* object) override;
+
     // The copy's contact rules (begin contacts only).
     void OnFlyingContact(bool begin, b2Contact* contact);
 

@@ -4,6 +4,7 @@
 #include "core/RandomGenerator.h"
 #include "drawables/SpriteNode.h"
 #include "game/progress/GameData.h"
+#include "game/web/WebController.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
@@ -28,8 +29,6 @@ VESK_IMPLEMENT_CLASS(CGOWebObject, CClass::CF_Placeable)
 
 namespace
 {
-const CName KindKnot("knot");
-const CName KindNail("nail");
 constexpr float ShapeRadius = 0.25f;
 constexpr int StreakLength = 4;
 }
@@ -57,6 +56,8 @@ void CGOWebObject::OnInitialize()
 
 void CGOWebObject::OnRelease()
 {
+    if (CGOWebController* controller = CGOWebController::GetCurrent())
+        controller->ForgetWebObject(this);
     std::vector<CGOWebLink*> links;
     links.swap(m_Links);
     const bool worldGoing = !GetWorld() || !GWorld || GWorld != GetWorld();
@@ -78,9 +79,15 @@ void CGOWebObject::OnRelease()
 // ---------------------------------------------------------------------------------------------------
 // Parts
 
+CPhysicsBody2DNode* CGOWebObject::FindBody() const
+{
+    return m_Body ? m_Body : Cast<CPhysicsBody2DNode>(GetChildren());
+}
+
 CSpriteNode* CGOWebObject::GetSprite() const
 {
-    return m_Body ? Cast<CSpriteNode>(m_Body->GetChildren()) : nullptr;
+    CPhysicsBody2DNode* body = FindBody();
+    return body ? Cast<CSpriteNode>(body->GetChildren()) : nullptr;
 }
 
 std::string CGOWebObject::GetSpriteTexture() const
@@ -91,8 +98,8 @@ std::string CGOWebObject::GetSpriteTexture() const
 
 Vector3 CGOWebObject::GetBodyPosition() const
 {
-    if (m_Body && m_Body->GetTransform())
-        return m_Body->GetTransform()->GetPosition();
+    if (CPhysicsBody2DNode* body = FindBody(); body && body->GetTransform())
+        return body->GetTransform()->GetPosition();
     return m_RestPosition;
 }
 
@@ -198,7 +205,7 @@ void CGOWebObject::RestoreUndoState()
     {
         m_Kind = m_Undo.m_Kind;
         sprite->SetTexture(m_Undo.m_Texture);
-        if (m_Kind != KindKnot)
+        if (m_Kind != "knot")
             if (CTransform* transform = sprite->GetTransform())
                 transform->SetRotation(Vector3());
         // The knot moved the pivot and may have hidden the sprite and its overlay.
@@ -273,7 +280,7 @@ void CGOWebObject::Merge(CGOWebObject* thrown)
 void CGOWebObject::TurnIntoKnot(CGOWebObject* thrownCopy)
 {
     m_WBFlags &= static_cast<unsigned char>(~(WBF_IsDraggable | WBF_IsThrowable));
-    m_Kind = KindKnot;
+    m_Kind = CName("knot");
     m_Amount = 1;
     m_ChangedSinceStore = true;
     if (m_AmountText)

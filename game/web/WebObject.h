@@ -117,6 +117,8 @@ public:
     unsigned char m_Amount = 1;
 
 private:
+    // The body, also before initialization (editor operations on a level being built).
+    CPhysicsBody2DNode* FindBody() const;
     // Shows `texture` on the sprite (no sprite: nothing to show).
     void ShowTexture(const std::string& texture);
     // A template instance at the body's position, self-destroying after `lifetime` (0: its own).

@@ -219,6 +219,7 @@ void CGOWebControllerGame::OnLetGo()
             ++GGameData->m_Counters.m_Throws;
             ++GGameData->m_Counters.m_ThrowCount;
         }
+        StoreUndoSnapshot();
         CGOWebObject* copy = CreateFlyingCopy(held, m_ThrowVelocity);
         m_Flying = copy;
         held->TurnIntoKnot(copy);
@@ -355,4 +356,78 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             AwardWebPoints(15, 4, copy->GetBodyPosition(), nullptr);
     }
     m_LastBounceSound = GameTime();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Undo
+
+void CGOWebControllerGame::OnGlobalMessage(const std::string& message, unsigned int value)
+{
+    if (message == "Undo")
+        Undo();
+}
+
+void CGOWebControllerGame::StoreUndoSnapshot()
+{
+    if (GGameData)
+    {
+        // Bonus levels offer no undo.
+        if (!GGameData->m_BonusLevel)
+            GGameData->m_UndoAvailable = true;
+        GGameData->m_UndoCounters = GGameData->m_Counters;
+    }
+    for (CGOWebObject* object : m_WebObjects)
+        object->StoreUndoState();
+    if (GGame)
+        GGame->SendGlobalMessage("UpdateResetUndo", 0);
+}
+
+void CGOWebControllerGame::Undo()
+{
+    if (!GGameData || !GGameData->m_UndoAvailable)
+    {
+        VeskLog(LOG_General, "Undo: nothing to undo");
+        return;
+    }
+    GGameData->m_UndoAvailable = false;
+    m_Finished = false;
+    m_Failed = false;
+    GGameData->m_Counters = GGameData->m_UndoCounters;
+    --GGameData->m_Counters.m_Throws;
+    if (m_Flying)
+    {
+        CGOWebObject* copy = m_Flying;
+        EndFlight();
+        copy->Remove(CGOWebObject::RE_None, nullptr);
+    }
+    if (m_Dragged)
+        CGOWebController::OnLetGo();
+    for (CGOWebObject* object : m_WebObjects)
+    {
+        object->RestoreUndoState();
+        // Every piece rests at home, as it did when the snapshot's throw was aimed.
+        object->m_MotionState = CGOWebObject::MS_Resting;
+        object->m_TargetRotation = 0.0f;
+        object->m_ImpactVelocity = Vector2();
+        if (CPhysicsBody2DNode* body = object->GetBody())
+        {
+            body->SetBodyType(PBT_Static);
+            body->SetPosition(object->m_RestPosition);
+        }
+    }
+    if (GWorld && GWorld->GetRootNode())
+    {
+        std::vector<CNode*> doomed;
+        GWorld->GetRootNode()->GetChildrenByName(CName("#$%points"), doomed, true);
+        GWorld->GetRootNode()->GetChildrenByName(CName("!@#eater"), doomed, true);
+        for (CNode* node : doomed)
+            node->Destroy();
+    }
+    m_StuckTimer = StuckCheckPeriod;
+    if (GGame)
+    {
+        GGame->SendGlobalMessage("AfterUndo", 0);
+        GGame->SendGlobalMessage("UpdateAimPanel", 0);
+        GGame->SendGlobalMessage("UpdateResetUndo", 0);
+    }
 }

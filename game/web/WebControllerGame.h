@@ -27,6 +27,8 @@ public:
     void OnPostLoad() override;
     void OnRelease() override;
     void OnTick(float dt) override;
+    // "Undo" takes the level back to before the last throw.
+    void OnGlobalMessage(const std::string& message, unsigned int value) override;
 
     // --- Grab operations ---
     void OnGrab(CGOWebObject* object) override;
@@ -34,6 +36,11 @@ public:
     void OnLetGo() override;
 
     void ForgetWebObject(CGOWebObject* object) override;
+
+    // The state before a throw, taken as it starts (the throw already counted).
+    void StoreUndoSnapshot();
+    // Back to the snapshot: counters, amounts, pictures and flags, every piece at rest at home.
+    void Undo();
 
     // The copy's contact rules (begin contacts only).
     void OnFlyingContact(bool begin, b2Contact* contact);

@@ -224,3 +224,58 @@ TEST_F(WebControllerTest, FixedInputsGiveIdenticalRuns)
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
     EXPECT_EQ(first.back(), 2.0f) << "both pulls threw";
 }
+
+// Undo after a throw, whether the copy has merged or is still in the air, restores the level exactly.
+TEST_F(WebControllerTest, UndoRestoresPositionsAmountsAndCounters)
+{
+    struct Case
+    {
+        const char* name;
+        int framesAfterThrow;
+    };
+    for (const Case& c : {Case{"after the merge", FramesToSettle}, Case{"while the copy flies", 5}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CGOWebObject* thrower = Food("Thrower", "rowan", Vector2(0, 0));
+        CGOWebObject* target = Food("Target", "rowan", Vector2(3, 0));
+        CGOWebObject* top = Food("Top", "nail", Vector2(1.5f, 1.5f), 0);
+        CGOWebLink::LinkObjects(top, thrower, 0.0f);
+        CGOWebLink::LinkObjects(top, target, 0.0f);
+        Start();
+        target->SetAmount(2);
+        GGameData->m_Counters.m_MergeStreak = 2;
+        GGameData->m_Counters.m_LastMergedKind = CName("honey");
+        const SLevelCounters before = GGameData->m_Counters;
+
+        Pull(Vector2(0, 0), Vector2(-0.6f, 0));
+        Tick(c.framesAfterThrow);
+        EXPECT_TRUE(GGameData->m_UndoAvailable);
+        m_Game->SendGlobalMessage("Undo", 0);
+        Tick();
+
+        EXPECT_EQ(m_Controller->GetFlying(), nullptr);
+        EXPECT_FALSE(GGameData->m_UndoAvailable);
+        for (CGOWebObject* object : {thrower, target, top})
+        {
+            EXPECT_EQ(object->GetBodyPosition(), object->m_RestPosition) << object->GetName().c_str();
+            EXPECT_EQ(object->m_MotionState, CGOWebObject::MS_Resting);
+        }
+        EXPECT_EQ(thrower->GetSpriteTexture(), "rowan");
+        EXPECT_EQ(thrower->GetWBFlags(), WBF_IsDraggable | WBF_IsThrowable | WBF_IsMergeable);
+        EXPECT_EQ(target->GetAmount(), 2);
+        EXPECT_EQ(target->GetSpriteTexture(), "rowan_2");
+        const SLevelCounters& after = GGameData->m_Counters;
+        EXPECT_EQ(after.m_Throws, before.m_Throws);
+        EXPECT_EQ(after.m_ThrowCount, before.m_ThrowCount + 1) << "the second throw counter is not taken back";
+        EXPECT_EQ(after.m_MergeStreak, before.m_MergeStreak);
+        EXPECT_EQ(after.m_LastMergedKind, before.m_LastMergedKind);
+        EXPECT_EQ(std::memcmp(after.m_ScoreTypeCounts, before.m_ScoreTypeCounts, sizeof(before.m_ScoreTypeCounts)), 0);
+        EXPECT_EQ(m_Controller->GetChildren()->GetNextSibling()->GetNextSibling()->GetNextSibling(), nullptr)
+            << "the arrow and the two strands' joints are all that is left under the controller";
+
+        Pull(Vector2(0, 0), Vector2(-0.6f, 0));
+        EXPECT_NE(m_Controller->GetFlying(), nullptr) << "the restored food throws again";
+    }
+}

@@ -9,6 +9,7 @@
 #include "game/web/WebScoring.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
+#include "physics/PhysicsWorld2D.h"
 #include "scene/Game.h"
 #include "scene/World.h"
 
@@ -35,6 +36,33 @@ CNode* OwnerOf(b2Body* body)
     auto* bodyNode = Cast<CPhysicsBody2DNode>(node);
     return bodyNode ? bodyNode->GetParent() : nullptr;
 }
+
+// The nearest solid fixture along a ray, skipping sensors, the copy's own body and knots and nails.
+class CAimRay : public b2RayCastCallback
+{
+public:
+    explicit CAimRay(const b2Body* ignored) : m_Ignored(ignored) {}
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        if (fixture->IsSensor() || fixture->GetBody() == m_Ignored)
+            return -1.0f;
+        CNode* owner = OwnerOf(fixture->GetBody());
+        if (auto* object = Cast<CGOWebObject>(owner); object && object->IsKnotOrNail())
+            return -1.0f;
+        m_Hit = true;
+        m_Normal = normal;
+        m_Fraction = fraction;
+        m_Owner = owner;
+        return fraction;
+    }
+
+    const b2Body* m_Ignored;
+    bool m_Hit = false;
+    b2Vec2 m_Normal;
+    float m_Fraction = 1.0f;
+    CNode* m_Owner = nullptr;
+};
 }
 
 CGOWebControllerGame::CGOWebControllerGame() = default;
@@ -167,6 +195,44 @@ void CGOWebControllerGame::EndFlight()
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Aim
+
+CGOWebControllerGame::SAimHit CGOWebControllerGame::ComputeAim() const
+{
+    SAimHit aim;
+    const float speed = m_ThrowVelocity.Length();
+    auto* physics = GWorld ? Cast<CPhysicsWorld2D>(GWorld->GetPhysicsWorld()) : nullptr;
+    if (!m_Dragged || speed <= 0.0f || !physics || !physics->GetWorld())
+        return aim;
+    aim.m_Direction = m_ThrowVelocity / speed;
+    const Vector2 d = aim.m_Direction;
+    const Vector2 side(-d.y * AimSideOffset, d.x * AimSideOffset);
+    const Vector2 rest(m_Dragged->m_RestPosition.x, m_Dragged->m_RestPosition.y);
+    const b2Body* own = m_Dragged->GetBody() ? m_Dragged->GetBody()->GetBody() : nullptr;
+    for (const Vector2& offset : {Vector2(), side, -side})
+    {
+        CAimRay ray(own);
+        const Vector2 from = rest + offset;
+        const Vector2 to = from + d * AimLength;
+        physics->GetWorld()->RayCast(&ray, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
+        if (ray.m_Hit && (!aim.m_Hit || ray.m_Fraction < aim.m_Fraction))
+        {
+            aim.m_Hit = true;
+            aim.m_Fraction = ray.m_Fraction;
+            aim.m_Normal = Vector2(ray.m_Normal.x, ray.m_Normal.y);
+            aim.m_Owner = ray.m_Owner;
+        }
+    }
+    if (!aim.m_Hit)
+        return aim;
+    aim.m_Point = rest + d * (AimLength * aim.m_Fraction);
+    const float along = d.x * aim.m_Normal.x + d.y * aim.m_Normal.y;
+    aim.m_Reflected = d - aim.m_Normal * (2.0f * along);
+    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner);
+    return aim;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Grab, drag, let go
 
 void CGOWebControllerGame::OnGrab(CGOWebObject* object)
@@ -264,6 +330,9 @@ CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const V
     }
     if (!body->m_Shapes.empty())
     {
+        // A mirror bounce without spin, so the flight follows the aim line's reflection.
+        body->m_Shapes[0]->m_Restitution = 1.0f;
+        body->m_Shapes[0]->m_Friction = 0.0f;
         if (copy->HasWBFlag(WBF_IsDestroyable))
             body->m_Shapes[0]->m_FilterMask = 1;
         body->m_Shapes[0]->m_FilterGroupIndex = -1;
@@ -346,9 +415,10 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             EndFlight();
         return;
     }
-    if (other->IsSensor())
+    // A wall or any other body: the copy bounces. Its sensor touches the wall too; counting that contact
+    // as well would make every first bounce a double one.
+    if (other->IsSensor() || mine->IsSensor())
         return;
-    // A wall or any other body: the copy bounces.
     if (GGameData)
     {
         ++GGameData->m_BounceCount;

@@ -4,6 +4,7 @@
 #include "game/web/WebController.h"
 
 class b2Contact;
+class CPhysicsBody2DNode;
 class CSpriteNode;
 
 // The rules of play over the base controller: pulling food back arms a throw (an arrow shows it), the
@@ -19,6 +20,24 @@ public:
     static constexpr float ContactGrace = 0.05f;  // seconds after a throw in which contacts (its own knot) are ignored
     static constexpr float FlightLimit = 3.0f;    // seconds before a copy counts as lost
     static constexpr float StuckCheckPeriod = 0.25f;
+
+    static constexpr float AimLength = 20.0f;
+    static constexpr float AimSideOffset = 0.25f; // the copy's radius: the side rays trace its edges
+
+    // Where a throw from the held piece would first hit: the nearest hit of three rays from its rest
+    // position along the throw (centre and both edges), knots and nails ignored as the copy ignores them.
+    struct SAimHit
+    {
+        bool m_Hit = false;
+        Vector2 m_Direction;  // unit throw direction
+        Vector2 m_Point;      // on the centre line: rest position + direction * length * fraction
+        Vector2 m_Normal;
+        float m_Fraction = 1.0f;
+        Vector2 m_Reflected;  // the direction after a bounce
+        CNode* m_Owner = nullptr;
+        bool m_Bounces = false; // a wall: the copy would bounce off it (no web object, not a destroyable copy)
+    };
+    SAimHit ComputeAim() const;
 
     CGOWebControllerGame();
     void InitClass(CPropertyBuilder& builder);

@@ -5,9 +5,11 @@
 
 #include "drawables/SpriteNode.h"
 #include "game/web/WebLink.h"
+#include "game/web/WebScoring.h"
 #include "physics/PhysicsBody2DNode.h"
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -149,7 +151,27 @@ TEST_F(WebControllerTest, BouncesOffWallsAreCounted)
     Start();
     Pull(Vector2(0, 0), Vector2(-0.7f, 0));
     Tick(40);
+    // The copy's solid circle and its sensor both touch the wall: still one bounce.
     EXPECT_EQ(GGameData->m_BounceCount, 1);
+    EXPECT_EQ(GGameData->m_Counters.m_ScoreTypeCounts[4], 0) << "no double-bounce award for one bounce";
+}
+
+TEST_F(WebControllerTest, SecondBounceAwardsFifteenPoints)
+{
+    std::vector<SWebScoreAward> awards;
+    SetWebScoreSink([&](const SWebScoreAward& award) { awards.push_back(award); });
+    Food("Thrower", "rowan", Vector2(0, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    Wall("Right", Vector2(2.0f, 0), Vector2(0.1f, 4.0f));
+    Wall("Left", Vector2(-2.0f, 0), Vector2(0.1f, 4.0f));
+    Start();
+    Pull(Vector2(0, 0), Vector2(-0.7f, 0.05f));
+    for (int i = 0; i < 120 && GGameData->m_BounceCount < 2; ++i)
+        Tick();
+    ASSERT_EQ(GGameData->m_BounceCount, 2);
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].m_Points, 15);
+    EXPECT_EQ(awards[0].m_Type, 4);
 }
 
 TEST_F(WebControllerTest, FastCopyDoesNotPassThroughAThinWall)
@@ -278,4 +300,51 @@ TEST_F(WebControllerTest, UndoRestoresPositionsAmountsAndCounters)
         Pull(Vector2(0, 0), Vector2(-0.6f, 0));
         EXPECT_NE(m_Controller->GetFlying(), nullptr) << "the restored food throws again";
     }
+}
+
+// The aim's reflection is the direction the copy really takes off the wall, and food in the way is a
+// collider, not a bounce.
+TEST_F(WebControllerTest, AimPredictsTheBounceOffAWall)
+{
+    Food("Thrower", "rowan", Vector2(0, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    CNode* wall = Wall("Right", Vector2(2.0f, 0), Vector2(0.1f, 4.0f));
+    Start();
+    Press(Vector2(0, 0));
+    MoveTo(Vector2(-0.3f, -0.15f));
+    MoveTo(Vector2(-0.6f, -0.3f));
+    const CGOWebControllerGame::SAimHit aim = m_Controller->ComputeAim();
+    ASSERT_TRUE(aim.m_Hit);
+    EXPECT_EQ(aim.m_Owner, wall);
+    EXPECT_TRUE(aim.m_Bounces);
+    EXPECT_NEAR(aim.m_Reflected.x, -aim.m_Direction.x, 1e-5f);
+    EXPECT_NEAR(aim.m_Reflected.y, aim.m_Direction.y, 1e-5f);
+    Release();
+    CGOWebObject* copy = m_Controller->GetFlying();
+    ASSERT_NE(copy, nullptr);
+    for (int i = 0; i < 60 && GGameData->m_BounceCount == 0; ++i)
+        Tick();
+    ASSERT_EQ(GGameData->m_BounceCount, 1);
+    Tick();
+    Vector2 velocity = copy->GetBody()->GetLinearVelocity();
+    const float speed = velocity.Normalize();
+    EXPECT_NEAR(speed, 10.0f * std::sqrt(0.6f * 0.6f + 0.3f * 0.3f), 1e-2f) << "no speed lost in the bounce";
+    EXPECT_NEAR(velocity.x, aim.m_Reflected.x, 1e-3f);
+    EXPECT_NEAR(velocity.y, aim.m_Reflected.y, 1e-3f);
+}
+
+TEST_F(WebControllerTest, AimAtFoodIsACollisionAndKnotsAreSeenThrough)
+{
+    Food("Thrower", "rowan", Vector2(0, 0));
+    Food("Knot", "knot", Vector2(1.0f, 0), WBF_IsMergeable);
+    CGOWebObject* target = Food("Target", "honey", Vector2(2.0f, 0));
+    Start();
+    Press(Vector2(0, 0));
+    MoveTo(Vector2(-0.5f, 0));
+    const CGOWebControllerGame::SAimHit aim = m_Controller->ComputeAim();
+    ASSERT_TRUE(aim.m_Hit);
+    EXPECT_EQ(aim.m_Owner, target);
+    EXPECT_FALSE(aim.m_Bounces);
+    EXPECT_NEAR(aim.m_Point.x, 2.0f - 0.25f, 1e-3f) << "the food's circle, radius 0.25";
+    Release();
 }

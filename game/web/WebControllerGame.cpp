@@ -7,6 +7,7 @@
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
 #include "game/web/WebScoring.h"
+#include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
@@ -363,6 +364,7 @@ CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const V
     if (b2Body* b2 = body->GetBody())
         b2->SetBullet(true);
     m_ThrowTime = GameTime();
+    ActionAudio().PlaySound("whoosh", 1.0f);
     return copy;
 }
 
@@ -401,6 +403,7 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             if (other->GetBody()->GetType() == b2_dynamicBody)
                 other->GetBody()->ApplyLinearImpulse(b2Vec2(velocity.x * 0.35f, velocity.y * 0.35f), b2Vec2(at.x, at.y), true);
             EndFlight();
+            ActionAudio().PlaySound("impact", -1.0f);
             copy->Remove(CGOWebObject::RE_StonePuff, nullptr);
             if (GGameData)
                 GGameData->m_Counters.m_ScoringSuppressed = false;
@@ -425,7 +428,11 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
         if (GGameData->m_BounceCount == 2)
             AwardWebPoints(15, 4, copy->GetBodyPosition(), nullptr);
     }
-    m_LastBounceSound = GameTime();
+    if (m_LastBounceSound < 0.0f || GameTime() - m_LastBounceSound >= 0.1f)
+    {
+        ActionAudio().PlaySound("bounce", 0.4f);
+        m_LastBounceSound = GameTime();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -461,6 +468,7 @@ void CGOWebControllerGame::Undo()
     }
     GGameData->m_UndoAvailable = false;
     m_Finished = false;
+    ActionAudio().PlaySound("undo", -1.0f);
     m_Failed = false;
     GGameData->m_Counters = GGameData->m_UndoCounters;
     --GGameData->m_Counters.m_Throws;

@@ -9,6 +9,7 @@
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "logic/ActionManager.h"
+#include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2D.h"
 #include "physics/PhysicsShape2DCircle.h"
@@ -236,6 +237,7 @@ bool CGOWebObject::OnHitByThrown(CGOWebObject* thrown)
         if (GGameData)
             GGameData->m_MergedDuringThrow = true;
         Merge(thrown);
+        ActionAudio().PlaySound("plup", 0.5f);
         thrown->Remove(RE_None, nullptr);
     }
     else
@@ -334,6 +336,8 @@ void CGOWebObject::Remove(unsigned char effect, const Vector3* position)
     {
     case RE_Puff:
     case RE_StonePuff:
+        if (effect == RE_Puff)
+            ActionAudio().PlaySound("puff", 0.35f);
         SpawnEffect("FXPuffNormal", at, 1.5f);
         Destroy();
         break;
@@ -345,10 +349,15 @@ void CGOWebObject::Remove(unsigned char effect, const Vector3* position)
             Destroy();
         break;
     case RE_EatenCrumbs:
+    {
+        const bool soft = m_BaseTemplate == "rowan" || m_BaseTemplate == "honey";
+        const int variant = GRand ? 1 + int(GRand->RandomInt() % (soft ? 3u : 5u)) : 1;
+        ActionAudio().PlaySound((soft ? "slurp" : "bite") + std::to_string(variant), -1.0f);
         SpawnEffect(std::string("crumbs") + m_BaseTemplate.c_str(), position ? *position : at, 0.3f);
         RemoveActions();
         Destroy();
         break;
+    }
     default:
         RemoveActions();
         Destroy();

@@ -6,6 +6,7 @@
 #include "drawables/SpriteNode.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebScoring.h"
+#include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 
 #include <cstdint>
@@ -347,4 +348,27 @@ TEST_F(WebControllerTest, AimAtFoodIsACollisionAndKnotsAreSeenThrough)
     EXPECT_FALSE(aim.m_Bounces);
     EXPECT_NEAR(aim.m_Point.x, 2.0f - 0.25f, 1e-3f) << "the food's circle, radius 0.25";
     Release();
+}
+
+TEST_F(WebControllerTest, ThrowsMergesAndBouncesAreHeard)
+{
+    struct CRecordingAudio : IActionAudio
+    {
+        void PlaySound(const std::string& name, float volume) override { m_Played.emplace_back(name, volume); }
+        std::vector<std::pair<std::string, float>> m_Played;
+    } audio;
+    InstallActionAudio(&audio);
+    Food("Thrower", "rowan", Vector2(0, 0));
+    Food("Second", "rowan", Vector2(0, 1));
+    Food("Target", "rowan", Vector2(3, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    Wall("Ceiling", Vector2(0, 2.5f), Vector2(4.0f, 0.1f));
+    Start();
+    Pull(Vector2(0, 0), Vector2(-0.6f, 0));
+    Tick(FramesToSettle);
+    Pull(Vector2(0, 1), Vector2(0, 0.4f));
+    Tick(30); // up to the ceiling and back, not yet down to the walnut
+    InstallActionAudio(nullptr);
+    using Played = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(audio.m_Played, (Played{{"whoosh", 1.0f}, {"plup", 0.5f}, {"whoosh", 1.0f}, {"bounce", 0.4f}}));
 }

@@ -4,6 +4,7 @@
 #include "core/math/MathUtils.h"
 #include "drawables/SpriteNode.h"
 #include "game/progress/GameData.h"
+#include "game/web/WebEater.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
 #include "game/web/WebScoring.h"
@@ -16,6 +17,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
@@ -80,6 +82,15 @@ void CGOWebControllerGame::OnPostLoad()
 {
     CGOWebController::OnPostLoad();
     m_RemainingTime = m_TimeOut;
+    m_Eaters.clear();
+    if (CNode* parent = GetParent())
+        for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
+            if (auto* eater = dynamic_cast<IWebEater*>(node); eater && !node->IsMarkedToDestroy())
+            {
+                m_Eaters.push_back(eater);
+                if (GGameData)
+                    GGameData->m_FoodRequired += eater->GetStartAmount();
+            }
     if (!m_Arrow)
     {
         m_Arrow = CObject::CreateObject<CSpriteNode>();
@@ -410,6 +421,16 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             return;
         }
     }
+    if (other->IsSensor())
+        if (auto* eater = dynamic_cast<IWebEater*>(owner);
+            eater && (eater->WantsFood() || (GGameData && GGameData->m_BonusLevel)))
+        {
+            if (GGameData)
+                GGameData->m_Counters.m_ScoringSuppressed = false;
+            EndFlight();
+            Feed(eater, copy);
+            return;
+        }
     if (object)
     {
         if (GGameData)
@@ -435,6 +456,44 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
     }
 }
 
+void CGOWebControllerGame::Feed(IWebEater* eater, CGOWebObject* copy)
+{
+    if (copy->m_Kind != eater->GetFoodType())
+    {
+        copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+        eater->OnWrongFood(copy);
+        return;
+    }
+    const bool bonus = GGameData && GGameData->m_BonusLevel;
+    const int before = eater->GetRemainingAmount();
+    eater->SetRemainingAmount(std::max(0, before - int(copy->GetAmount())));
+    if (GGameData)
+        GGameData->m_FoodEaten += copy->GetAmount();
+    const bool full = before > 0 && eater->GetRemainingAmount() <= 0;
+    const Vector3 at = copy->GetBodyPosition();
+    if (bonus)
+        AwardWebPoints(copy->GetAmount(), 8, at - Vector3(0.0f, 0.45f, 0.0f), nullptr);
+    else if (full)
+    {
+        // One throw that fed it all is worth more than the last of several.
+        const bool oneThrow = int(copy->GetAmount()) >= eater->GetStartAmount();
+        AwardWebPoints(oneThrow ? 50 : 30, oneThrow ? 7 : 6, at, nullptr);
+    }
+    eater->OnFed(copy, full);
+    copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    const bool allFed = std::all_of(m_Eaters.begin(), m_Eaters.end(),
+                                    [](const IWebEater* e) { return e->GetRemainingAmount() <= 0; });
+    if (allFed && !m_Eaters.empty() && !bonus)
+    {
+        m_Won = true;
+        m_Finished = true;
+        if (GGameData)
+            GGameData->m_LevelWon = true;
+        if (GGame)
+            GGame->SendGlobalMessage("LevelCompleted", 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Undo
 
@@ -452,9 +511,12 @@ void CGOWebControllerGame::StoreUndoSnapshot()
         if (!GGameData->m_BonusLevel)
             GGameData->m_UndoAvailable = true;
         GGameData->m_UndoCounters = GGameData->m_Counters;
+        m_UndoFoodEaten = GGameData->m_FoodEaten;
     }
     for (CGOWebObject* object : m_WebObjects)
         object->StoreUndoState();
+    for (IWebEater* eater : m_Eaters)
+        eater->StoreUndoState();
     if (GGame)
         GGame->SendGlobalMessage("UpdateResetUndo", 0);
 }
@@ -468,7 +530,10 @@ void CGOWebControllerGame::Undo()
     }
     GGameData->m_UndoAvailable = false;
     m_Finished = false;
+    m_Won = false;
     ActionAudio().PlaySound("undo", -1.0f);
+    GGameData->m_LevelWon = false;
+    GGameData->m_FoodEaten = m_UndoFoodEaten;
     m_Failed = false;
     GGameData->m_Counters = GGameData->m_UndoCounters;
     --GGameData->m_Counters.m_Throws;
@@ -493,6 +558,8 @@ void CGOWebControllerGame::Undo()
             body->SetPosition(object->m_RestPosition);
         }
     }
+    for (IWebEater* eater : m_Eaters)
+        eater->RestoreUndoState();
     if (GWorld && GWorld->GetRootNode())
     {
         std::vector<CNode*> doomed;

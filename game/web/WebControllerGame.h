@@ -3,8 +3,11 @@
 #include "core/math/Vector2.h"
 #include "game/web/WebController.h"
 
+#include <vector>
+
 class b2Contact;
 class CPhysicsBody2DNode;
+class IWebEater;
 class CSpriteNode;
 
 // The rules of play over the base controller: pulling food back arms a throw (an arrow shows it), the
@@ -71,6 +74,9 @@ public:
     // Set by a failure (no throwable food left) or a win; ends input and the stuck check.
     bool IsFinished() const { return m_Finished; }
     bool HasFailed() const { return m_Failed; }
+    // Set when every animal has eaten its fill.
+    bool HasWon() const { return m_Won; }
+    const std::vector<IWebEater*>& GetEaters() const { return m_Eaters; }
     // The amounts of the throwable, mergeable food among the siblings.
     int ThrowableFoodLeft() const;
 
@@ -83,6 +89,8 @@ private:
     void EndFlight();
     void UpdateFlight(float dt);
     void CheckStuck(float dt);
+    // The copy reached an animal's mouth.
+    void Feed(IWebEater* eater, CGOWebObject* copy);
 
     CGOWebObject* m_Flying = nullptr;
     Vector2 m_ThrowVelocity;
@@ -95,4 +103,8 @@ private:
     bool m_NoThrowYet = true;
     bool m_Finished = false;
     bool m_Failed = false;
+    bool m_Won = false;
+    int m_UndoFoodEaten = 0;
+    // The animals among the siblings; they live as long as the level.
+    std::vector<IWebEater*> m_Eaters;
 };

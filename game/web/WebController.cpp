@@ -6,6 +6,9 @@
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
 #include "physics/PhysicsBody2DNode.h"
+#include "render/RenderObject.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
 #include "scene/Game.h"
 #include "scene/World.h"
 
@@ -71,7 +74,13 @@ void CGOWebController::OnRelease()
 {
     m_WebObjects.clear();
     m_Strands.clear();
-    m_RopeVertices.clear();
+    m_RopePositions.clear();
+    m_RopeTexCoords.clear();
+    m_RopeIndices.clear();
+    m_RopeObject = nullptr;
+    if (m_RopeTexture)
+        m_RopeTexture->DecRef();
+    m_RopeTexture = nullptr;
     m_Dragged = nullptr;
     if (s_Current == this)
         s_Current = nullptr;
@@ -138,13 +147,49 @@ void CGOWebController::CollectLevel()
 // ---------------------------------------------------------------------------------------------------
 // Ropes
 
+namespace
+{
+// World-space camera textures, as the trails ask for them.
+constexpr unsigned RopeTextureFlags = 0x24;
+// Indices are 16-bit: four vertices a strand.
+constexpr size_t MaxStrandsDrawn = 0x10000 / 4;
+}
+
+void CGOWebController::CreateRenderObjects()
+{
+    ReleaseRenderObjects();
+    m_RopeObject = nullptr;
+    if (m_RopeTexture)
+        m_RopeTexture->DecRef();
+    m_RopeTexture = nullptr;
+    if (m_Texture && GResourceManager)
+    {
+        m_RopeTexture = GResourceManager->GetResource<CTexture>(m_Texture.c_str(), RopeTextureFlags);
+        if (m_RopeTexture)
+            m_RopeTexture->IncRef();
+    }
+    RenderObject* object = NewRenderObject(false);
+    if (!object)
+        return;
+    m_RopeObject = object;
+    object->m_Primitive = RenderObject::RP_Triangles;
+    object->m_Flags |= RenderObject::RF_WorldSpace;
+    object->m_VertexFormat = 0;
+    object->m_Texture = m_RopeTexture;
+    object->m_MaterialKind = m_RopeTexture ? RenderObject::RM_Texture : RenderObject::RM_Color;
+    object->m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    object->m_Depth = int16_t(GetAbsoluteLayer());
+    object->m_Count = 0;
+}
+
 void CGOWebController::BuildRopeQuads()
 {
-    m_RopeVertices.clear();
-    m_RopeVertices.reserve(m_Strands.size() * 4);
+    m_RopePositions.clear();
+    m_RopeTexCoords.clear();
+    size_t drawn = 0;
     for (const CGOWebLink* link : m_Strands)
     {
-        if (!link->HasBothEnds())
+        if (!link->HasBothEnds() || drawn == MaxStrandsDrawn)
             continue;
         const Vector3 a = link->m_WebObjectA->GetBodyPosition();
         const Vector3 b = link->m_WebObjectB->GetBodyPosition();
@@ -153,10 +198,24 @@ void CGOWebController::BuildRopeQuads()
             n = Vector2(0.0f, 1.0f);
         const Vector3 half = Vector3(-n.y, n.x, 0.0f) * (RopeWidth * 0.5f);
         const float v = RopeRepeatsPerUnit * link->m_Distance;
-        m_RopeVertices.push_back({a - half, 0.0f, 0.0f});
-        m_RopeVertices.push_back({a + half, 1.0f, 0.0f});
-        m_RopeVertices.push_back({b - half, 0.0f, v});
-        m_RopeVertices.push_back({b + half, 1.0f, v});
+        m_RopePositions.insert(m_RopePositions.end(), {a - half, a + half, b - half, b + half});
+        m_RopeTexCoords.insert(m_RopeTexCoords.end(), {TexCoord(0.0f, 0.0f), TexCoord(1.0f, 0.0f), TexCoord(0.0f, v), TexCoord(1.0f, v)});
+        ++drawn;
+    }
+    // The index table only grows: the strands' quads always use the same pattern.
+    for (size_t quad = m_RopeIndices.size() / 6; quad < drawn; ++quad)
+    {
+        const auto first = static_cast<uint16_t>(quad * 4);
+        m_RopeIndices.insert(m_RopeIndices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2),
+                                                   uint16_t(first + 1), uint16_t(first + 3)});
+    }
+    if (m_RopeObject)
+    {
+        m_RopeObject->m_Vertices = m_RopePositions.data();
+        m_RopeObject->m_TexCoords = m_RopeTexCoords.data();
+        m_RopeObject->m_Indices = m_RopeIndices.data();
+        m_RopeObject->m_IndexCount = int(drawn * 6);
+        m_RopeObject->m_Count = uint16_t(drawn * 2);
     }
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 #include "core/Name.h"
 #include "core/math/Vector2.h"
+#include "core/math/TexCoord.h"
 #include "core/math/Vector3.h"
 #include "scene/Node.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class CGOWebLink;
 class CGOWebObject;
+class CTexture;
+struct RenderObject;
 
 // The node that makes a level scene playable: it collects the web objects among its siblings, turns
 // their strands into spring joints, lays the ropes out, lets the player grab and drag food within reach
@@ -32,13 +36,6 @@ public:
     static void SetPointerToWorld(PointerToWorld convert);
     static Vector3 ToWorld(const Vector3& passPosition);
 
-    struct SRopeVertex
-    {
-        Vector3 m_Position;
-        float m_U = 0.0f;
-        float m_V = 0.0f;
-    };
-
     CGOWebController();
     void InitClass(CPropertyBuilder& builder);
 
@@ -47,6 +44,8 @@ public:
     void OnPostLoad() override;
     void OnRelease() override;
     void OnTick(float dt) override;
+    // One indexed triangle batch for every rope, textured with "Texture" (rope repeats along the strand).
+    void CreateRenderObjects() override;
     // Pointer press, move and release; never consumed.
     bool OnInputEvent(int device, InputAction::EInputAction action, const Vector3& position, void* data) override;
 
@@ -67,12 +66,15 @@ public:
     // Every link of the object and the ends of those links get moving bodies; `released` starts their
     // swing (state 2) now, else they are held (state 1) by a neighbour being dragged.
     void SetInMotion(CGOWebObject* object, bool released);
-    // Four vertices per strand (a±p/2, b±p/2), rebuilt every tick.
+    // Four vertices per strand (a±p/2, b±p/2) and two triangles, rebuilt every tick; u runs across the
+    // strand, v along it, 2.5 repeats per unit of rest length.
     void BuildRopeQuads();
 
     const std::vector<CGOWebObject*>& GetWebObjects() const { return m_WebObjects; }
     const std::vector<CGOWebLink*>& GetStrands() const { return m_Strands; }
-    const std::vector<SRopeVertex>& GetRopeVertices() const { return m_RopeVertices; }
+    const std::vector<Vector3>& GetRopePositions() const { return m_RopePositions; }
+    const std::vector<TexCoord>& GetRopeTexCoords() const { return m_RopeTexCoords; }
+    RenderObject* GetRopeRenderObject() const { return m_RopeObject; }
     CGOWebObject* GetDragged() const { return m_Dragged; }
     bool IsInputBlocked() const { return m_InputBlocked; }
 
@@ -91,7 +93,11 @@ protected:
     bool m_InputBlocked = false;
     Vector3 m_GrabOffset;
     Vector3 m_GrabPosition;
-    std::vector<SRopeVertex> m_RopeVertices;
+    std::vector<Vector3> m_RopePositions;
+    std::vector<TexCoord> m_RopeTexCoords;
+    std::vector<uint16_t> m_RopeIndices;
+    RenderObject* m_RopeObject = nullptr;
+    CTexture* m_RopeTexture = nullptr;
     bool m_RebuildNeeded = false;
 
 private:

@@ -7,6 +7,7 @@
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "physics/PhysicsDistanceJoint2DNode.h"
+#include "render/RenderObject.h"
 #include "tests/support/LogCapture.h"
 
 #include <vector>
@@ -243,10 +244,19 @@ TEST_F(WebObjectTest, EachStrandMakesOneSpringAndOneRope)
     EXPECT_FLOAT_EQ(ab->m_Distance, 1.5f);
     EXPECT_EQ(b->FindLinkTo(a)->GetJoint(), nullptr) << "the back link makes no joint";
 
-    const auto& rope = m_Controller->GetRopeVertices();
-    ASSERT_EQ(rope.size(), 8u);
-    EXPECT_FLOAT_EQ(rope[3].m_V, 3.75f) << "the texture repeats 2.5 times per unit of rest length";
-    EXPECT_NEAR((rope[1].m_Position - rope[0].m_Position).Length(), 0.08f, 1e-5f);
+    const auto& positions = m_Controller->GetRopePositions();
+    const auto& uv = m_Controller->GetRopeTexCoords();
+    ASSERT_EQ(positions.size(), 8u);
+    ASSERT_EQ(uv.size(), 8u);
+    EXPECT_FLOAT_EQ(uv[3].v, 3.75f) << "the texture repeats 2.5 times per unit of rest length";
+    EXPECT_FLOAT_EQ(uv[3].u, 1.0f);
+    EXPECT_NEAR((positions[1] - positions[0]).Length(), 0.08f, 1e-5f);
+    const RenderObject* batch = m_Controller->GetRopeRenderObject();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->m_Count, 4) << "two triangles a strand, in one batch";
+    EXPECT_EQ(batch->m_IndexCount, 12);
+    EXPECT_EQ(batch->m_Vertices, positions.data());
+    EXPECT_EQ(batch->m_Indices[11], 7);
 }
 
 TEST_F(WebObjectTest, RemovingAnObjectTakesItsStrandsFromBothEnds)

@@ -25,6 +25,7 @@ VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
 namespace
 {
 constexpr float RadToDeg = 57.29577951308232f;
+constexpr unsigned short BonusEndTimer = 1;
 
 float AimAngle(const Vector2& direction)
 {
@@ -125,6 +126,12 @@ void CGOWebControllerGame::OnTick(float dt)
         if (m_RemainingTime < 0.0f)
         {
             m_RemainingTime = 0.0f;
+            if (!m_Finished)
+            {
+                // A copy in the air gets time to land before the level ends.
+                AddTimer(BonusEndTimer, m_Flying ? 2.0f : 1.0f, -1.0f);
+                ActionAudio().PlaySound("fanfare", -1.0f);
+            }
             m_Finished = true;
         }
     }
@@ -501,6 +508,12 @@ void CGOWebControllerGame::OnGlobalMessage(const std::string& message, unsigned 
 {
     if (message == "Undo")
         Undo();
+}
+
+void CGOWebControllerGame::OnTimer(unsigned short id)
+{
+    if (id == BonusEndTimer && GGame)
+        GGame->SendGlobalMessage("BonusLevelFinished", 0);
 }
 
 void CGOWebControllerGame::StoreUndoSnapshot()

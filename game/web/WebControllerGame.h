@@ -51,6 +51,8 @@ public:
     void OnTick(float dt) override;
     // "Undo" takes the level back to before the last throw.
     void OnGlobalMessage(const std::string& message, unsigned int value) override;
+    // The bonus level's end, a moment after its countdown ran out.
+    void OnTimer(unsigned short id) override;
 
     // --- Grab operations ---
     void OnGrab(CGOWebObject* object) override;
@@ -71,6 +73,8 @@ public:
     const Vector2& GetThrowVelocity() const { return m_ThrowVelocity; }
     CSpriteNode* GetArrow() const { return m_Arrow; }
     const CName& GetLastGrabbedKind() const { return m_LastGrabbedKind; }
+    // Seconds left of a bonus level's countdown (it starts with the first grab).
+    float GetRemainingTime() const { return m_RemainingTime; }
     // Set by a failure (no throwable food left) or a win; ends input and the stuck check.
     bool IsFinished() const { return m_Finished; }
     bool HasFailed() const { return m_Failed; }

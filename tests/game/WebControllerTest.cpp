@@ -10,6 +10,7 @@
 #include "physics/PhysicsBody2DNode.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -371,4 +372,37 @@ TEST_F(WebControllerTest, ThrowsMergesAndBouncesAreHeard)
     InstallActionAudio(nullptr);
     using Played = std::vector<std::pair<std::string, float>>;
     EXPECT_EQ(audio.m_Played, (Played{{"whoosh", 1.0f}, {"plup", 0.5f}, {"whoosh", 1.0f}, {"bounce", 0.4f}}));
+}
+
+// A bonus level's countdown starts with the first grab; when it runs out input ends and, a second
+// later, the level flow hears that the bonus level is over.
+TEST_F(WebControllerTest, BonusCountdownEndsTheLevel)
+{
+    struct SMessages
+    {
+        std::vector<std::string> m_Seen;
+        void OnMessage(const std::string& message, unsigned int) { m_Seen.push_back(message); }
+        bool Saw(const std::string& message) const
+        {
+            return std::find(m_Seen.begin(), m_Seen.end(), message) != m_Seen.end();
+        }
+    } messages;
+    CGame::Event_OnGlobalMessage.Connect(&messages, &SMessages::OnMessage);
+    GGameData->m_BonusLevel = true;
+    Food("Food", "rowan", Vector2(0, 0));
+    CGOWebControllerGame* controller = Start(2.0f);
+    Tick(180);
+    EXPECT_FLOAT_EQ(controller->GetRemainingTime(), 2.0f) << "waits for the first grab";
+    Press(Vector2(0, 0));
+    Release();
+    Tick(60);
+    EXPECT_FALSE(controller->IsFinished());
+    Tick(60);
+    EXPECT_TRUE(controller->IsFinished());
+    EXPECT_EQ(controller->GetRemainingTime(), 0.0f);
+    EXPECT_FALSE(messages.Saw("BonusLevelFinished"));
+    Tick(70);
+    EXPECT_TRUE(messages.Saw("BonusLevelFinished"));
+    EXPECT_FALSE(controller->HasFailed()) << "bonus levels do not fail";
+    CGame::Event_OnGlobalMessage.DisconnectAll(&messages);
 }

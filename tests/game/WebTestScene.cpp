@@ -62,9 +62,10 @@ CNode* WebSceneTest::Wall(const std::string& name, Vector2 position, Vector2 siz
     return owner;
 }
 
-CGOWebControllerGame* WebSceneTest::Start()
+CGOWebControllerGame* WebSceneTest::Start(float timeOut)
 {
     m_Controller = MakeNode<CGOWebControllerGame>("Controller", m_Level);
+    m_Controller->m_TimeOut = timeOut;
     m_Controller->m_RenderPasses = TestPass::Main3D;
     AddToWorld({m_Level});
     GWorld->InitializeNodes();

@@ -25,8 +25,9 @@ public:
                        unsigned char flags = WBF_IsDraggable | WBF_IsThrowable | WBF_IsMergeable);
     // A static box centred at `position`.
     CNode* Wall(const std::string& name, Vector2 position, Vector2 size);
-    // The controller among the level's nodes; the level joins the world and the frame is initialized.
-    CGOWebControllerGame* Start();
+    // The controller among the level's nodes (with a bonus countdown when `timeOut` is not 0); the level
+    // joins the world and is initialized.
+    CGOWebControllerGame* Start(float timeOut = 0.0f);
 
     // Input through the queue, replayed on the next frame.
     void Press(Vector2 world);

@@ -93,6 +93,11 @@ void CGOWebController::ForgetWebObject(CGOWebObject* object)
     std::erase_if(m_Strands, [object](const CGOWebLink* link) {
         return link->m_WebObjectA == object || link->m_WebObjectB == object;
     });
+    // Links that point here from objects it does not point back to (a one-sided pair in a level file)
+    // would be left dangling by the object's own clean-up.
+    for (CGOWebObject* other : m_WebObjects)
+        while (CGOWebLink* link = other->FindLinkTo(object))
+            other->RemoveLink(link);
     if (m_Dragged == object)
         m_Dragged = nullptr;
 }

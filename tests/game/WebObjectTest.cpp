@@ -275,3 +275,24 @@ TEST_F(WebObjectTest, RemovingAnObjectTakesItsStrandsFromBothEnds)
     EXPECT_TRUE(m_Controller->GetStrands().empty());
     EXPECT_EQ(m_Controller->GetWebObjects().size(), 1u);
 }
+
+// A level file may hold only one half of a pair; removing the end it points at must not leave the
+// other half pointing at a released object.
+TEST_F(WebObjectTest, OneSidedLinkToARemovedObjectGoesWithIt)
+{
+    CGOWebObject* a = Food("A", "rowan", Vector2(0, 0));
+    CGOWebObject* b = Food("B", "rowan", Vector2(1, 0));
+    auto* oneSided = CObject::CreateObject<CGOWebLink>();
+    oneSided->m_WebObjectA = a;
+    oneSided->m_WebObjectB = b;
+    oneSided->m_CreateJoint = true;
+    a->AddLink(oneSided);
+    Start();
+    Tick();
+    ASSERT_EQ(m_Controller->GetStrands().size(), 1u);
+    b->Remove(CGOWebObject::RE_None, nullptr);
+    Tick();
+    EXPECT_TRUE(a->GetLinks().empty());
+    EXPECT_TRUE(m_Controller->GetStrands().empty());
+    Tick(10); // the ropes are laid out without the released end
+}

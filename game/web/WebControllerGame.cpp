@@ -298,7 +298,6 @@ void CGOWebControllerGame::OnLetGo()
     const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
     if (armed)
     {
-        m_NoThrowYet = false;
         if (GGameData)
         {
             ++GGameData->m_Counters.m_Throws;

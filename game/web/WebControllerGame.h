@@ -104,7 +104,6 @@ private:
     float m_StuckTimer = StuckCheckPeriod;
     float m_RemainingTime = 0.0f;
     float m_LastBounceSound = -1.0f;
-    bool m_NoThrowYet = true;
     bool m_Finished = false;
     bool m_Failed = false;
     bool m_Won = false;

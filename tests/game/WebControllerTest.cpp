@@ -406,3 +406,39 @@ TEST_F(WebControllerTest, BonusCountdownEndsTheLevel)
     EXPECT_FALSE(controller->HasFailed()) << "bonus levels do not fail";
     CGame::Event_OnGlobalMessage.DisconnectAll(&messages);
 }
+
+// A thrown stone shatters on the first thing it touches: a wall without a bounce, food with a knock that
+// sets the food swinging but leaves its amount alone.
+TEST_F(WebControllerTest, StoneShattersOnFirstContact)
+{
+    constexpr unsigned char StoneFlags = WBF_IsDraggable | WBF_IsThrowable | WBF_IsDestroyable;
+    {
+        SCOPED_TRACE("wall");
+        Food("Stone", "stone", Vector2(0, 0), StoneFlags);
+        Food("Spare", "walnut", Vector2(0, -3));
+        Wall("Right", Vector2(2.0f, 0), Vector2(0.1f, 4.0f));
+        Start();
+        Pull(Vector2(0, 0), Vector2(-0.7f, 0));
+        ASSERT_NE(m_Controller->GetFlying(), nullptr);
+        Tick(40);
+        EXPECT_EQ(m_Controller->GetFlying(), nullptr);
+        EXPECT_EQ(GGameData->m_BounceCount, 0);
+    }
+    {
+        SCOPED_TRACE("food");
+        TearDown();
+        SetUp();
+        Food("Stone", "stone", Vector2(0, 0), StoneFlags);
+        CGOWebObject* rowan = Food("Rowan", "rowan", Vector2(2.0f, 0));
+        CGOWebObject* top = Food("Top", "nail", Vector2(2.0f, 1.5f), 0);
+        CGOWebLink::LinkObjects(top, rowan, 0.0f);
+        Start();
+        Pull(Vector2(0, 0), Vector2(-0.7f, 0));
+        Tick(30);
+        EXPECT_EQ(m_Controller->GetFlying(), nullptr);
+        EXPECT_EQ(rowan->GetAmount(), 1);
+        EXPECT_EQ(rowan->GetSpriteTexture(), "rowan");
+        EXPECT_EQ(rowan->m_MotionState, CGOWebObject::MS_Released) << "knocked into a swing";
+        EXPECT_GT(At(rowan).x, 2.0f) << "pushed along the throw";
+    }
+}

@@ -1,6 +1,10 @@
 #include "game/GameRegistration.h"
 
 #include "game/progress/LevelEntry.h"
+#include "game/web/WebController.h"
+#include "game/web/WebControllerGame.h"
+#include "game/web/WebLink.h"
+#include "game/web/WebObject.h"
 #include "game/progress/PackEntry.h"
 #include "game/progress/ProfileEntry.h"
 #include "physics/PhysicsRegistration.h"
@@ -24,7 +28,12 @@ struct SGameClass
 };
 const std::vector<SGameClass>& GameNodeClasses()
 {
-    static const std::vector<SGameClass> classes = {};
+    static const std::vector<SGameClass> classes = {
+        {&CGOWebObject::GetStaticClass, "Skeinly"},
+        {&CGOWebLink::GetStaticClass, nullptr},
+        {&CGOWebController::GetStaticClass, "Skeinly"},
+        {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
+    };
     return classes;
 }
 }
@@ -34,7 +43,11 @@ void RegisterGameClasses()
     RegisterPhysicsClasses();
     GameStructures();
     for (const SGameClass& entry : GameNodeClasses())
-        entry.getClass()->SetCategory(CName(entry.category));
+    {
+        CClass* cls = entry.getClass();
+        if (entry.category)
+            cls->SetCategory(CName(entry.category));
+    }
 }
 
 std::vector<std::string> GameClassNames()

@@ -1,0 +1,590 @@
+#include "game/web/WebControllerGame.h"
+
+#include "core/Check.h"
+#include "core/math/MathUtils.h"
+#include "drawables/SpriteNode.h"
+#include "game/progress/GameData.h"
+#include "game/web/WebEater.h"
+#include "game/web/WebLink.h"
+#include "game/web/WebObject.h"
+#include "game/web/WebScoring.h"
+#include "logic/ActionTargets.h"
+#include "physics/PhysicsBody2DNode.h"
+#include "physics/PhysicsShape2DCircle.h"
+#include "physics/PhysicsWorld2D.h"
+#include "scene/Game.h"
+#include "scene/World.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
+
+namespace
+{
+constexpr float RadToDeg = 57.29577951308232f;
+constexpr unsigned short BonusEndTimer = 1;
+
+float AimAngle(const Vector2& direction)
+{
+    return std::atan2(direction.y, direction.x) * RadToDeg - 90.0f;
+}
+
+CNode* OwnerOf(b2Body* body)
+{
+    if (!body)
+        return nullptr;
+    auto* node = reinterpret_cast<CObject*>(body->GetUserData().pointer);
+    auto* bodyNode = Cast<CPhysicsBody2DNode>(node);
+    return bodyNode ? bodyNode->GetParent() : nullptr;
+}
+
+// The nearest solid fixture along a ray, skipping sensors, the copy's own body and knots and nails.
+class CAimRay : public b2RayCastCallback
+{
+public:
+    explicit CAimRay(const b2Body* ignored) : m_Ignored(ignored) {}
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        if (fixture->IsSensor() || fixture->GetBody() == m_Ignored)
+            return -1.0f;
+        CNode* owner = OwnerOf(fixture->GetBody());
+        if (auto* object = Cast<CGOWebObject>(owner); object && object->IsKnotOrNail())
+            return -1.0f;
+        m_Hit = true;
+        m_Normal = normal;
+        m_Fraction = fraction;
+        m_Owner = owner;
+        return fraction;
+    }
+
+    const b2Body* m_Ignored;
+    bool m_Hit = false;
+    b2Vec2 m_Normal;
+    float m_Fraction = 1.0f;
+    CNode* m_Owner = nullptr;
+};
+}
+
+CGOWebControllerGame::CGOWebControllerGame() = default;
+
+void CGOWebControllerGame::InitClass(CPropertyBuilder& builder)
+{
+    VESK_PROPERTY(builder, TimeOut, IProperty::PF_Editable);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Node
+
+void CGOWebControllerGame::OnPostLoad()
+{
+    CGOWebController::OnPostLoad();
+    m_RemainingTime = m_TimeOut;
+    m_Eaters.clear();
+    if (CNode* parent = GetParent())
+        for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
+            if (auto* eater = dynamic_cast<IWebEater*>(node); eater && !node->IsMarkedToDestroy())
+            {
+                m_Eaters.push_back(eater);
+                if (GGameData)
+                    GGameData->m_FoodRequired += eater->GetStartAmount();
+            }
+    if (!m_Arrow)
+    {
+        m_Arrow = CObject::CreateObject<CSpriteNode>();
+        m_Arrow->m_Name = CName("Arrow");
+        m_Arrow->SetFlag(NF_NotSaveable);
+        m_Arrow->CreateTransform();
+        m_Arrow->m_Size = Vector2(0.5f, 0.5f);
+        m_Arrow->m_AnchorPoint = Vector2(0.49f, 0.49f);
+        m_Arrow->m_Texture = "arrow";
+        m_Arrow->m_Layer = static_cast<short>(m_Layer + 10);
+        m_Arrow->SetColor(Color(1.0f, 1.0f, 1.0f, 0.4f));
+        m_Arrow->m_RenderPasses = m_RenderPasses;
+        AddChild(m_Arrow);
+        m_Arrow->Show(false);
+    }
+}
+
+void CGOWebControllerGame::OnRelease()
+{
+    m_Flying = nullptr;
+    m_Arrow = nullptr;
+    CGOWebController::OnRelease();
+}
+
+void CGOWebControllerGame::OnTick(float dt)
+{
+    CGOWebController::OnTick(dt);
+    m_InputBlocked = m_Flying != nullptr || m_Finished;
+    if (m_TimeOut > 0.0f && !!m_LastGrabbedKind && m_RemainingTime > 0.0f)
+    {
+        m_RemainingTime -= dt;
+        if (m_RemainingTime < 0.0f)
+        {
+            m_RemainingTime = 0.0f;
+            if (!m_Finished)
+            {
+                // A copy in the air gets time to land before the level ends.
+                AddTimer(BonusEndTimer, m_Flying ? 2.0f : 1.0f, -1.0f);
+                ActionAudio().PlaySound("fanfare", -1.0f);
+            }
+            m_Finished = true;
+        }
+    }
+    if (!m_Finished)
+    {
+        if (m_Flying)
+            UpdateFlight(dt);
+        else
+            CheckStuck(dt);
+    }
+    if (m_Finished && m_Dragged)
+    {
+        if (m_Arrow)
+            m_Arrow->Show(false);
+        OnLetGo();
+    }
+}
+
+void CGOWebControllerGame::ForgetWebObject(CGOWebObject* object)
+{
+    if (m_Flying == object)
+        EndFlight();
+    CGOWebController::ForgetWebObject(object);
+}
+
+int CGOWebControllerGame::ThrowableFoodLeft() const
+{
+    int sum = 0;
+    if (CNode* parent = GetParent())
+        for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
+            if (auto* object = Cast<CGOWebObject>(node); object && !object->IsMarkedToDestroy() &&
+                                                       object->HasWBFlag(WBF_IsMergeable) &&
+                                                       object->HasWBFlag(WBF_IsThrowable))
+                sum += object->GetAmount();
+    return sum;
+}
+
+void CGOWebControllerGame::CheckStuck(float dt)
+{
+    m_StuckTimer -= dt;
+    if (m_StuckTimer > 0.0f)
+        return;
+    m_StuckTimer = StuckCheckPeriod;
+    if (ThrowableFoodLeft() == 0 && !(GGameData && GGameData->m_BonusLevel))
+    {
+        m_Finished = true;
+        m_Failed = true;
+    }
+}
+
+void CGOWebControllerGame::UpdateFlight(float dt)
+{
+    CPhysicsBody2DNode* body = m_Flying->GetBody();
+    if (!body || m_Flying->IsMarkedToDestroy())
+    {
+        EndFlight();
+        return;
+    }
+    const Vector2 velocity = body->GetLinearVelocity();
+    if (CNode* sprite = body->GetChildren(); sprite && sprite->GetTransform() && velocity.LengthSquared() > 0.0f)
+    {
+        Vector3 rotation = sprite->GetTransform()->GetRotation();
+        const float diff = MathUtils::DistanceBetweenAngles(rotation.z, AimAngle(velocity));
+        rotation.z += diff * std::min(1.0f, dt * 20.0f);
+        sprite->GetTransform()->SetRotation(rotation);
+    }
+    if (GameTime() - m_ThrowTime > FlightLimit)
+    {
+        if (GGameData)
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+        CGOWebObject* lost = m_Flying;
+        EndFlight();
+        lost->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    }
+}
+
+void CGOWebControllerGame::EndFlight()
+{
+    m_Flying = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Aim
+
+CGOWebControllerGame::SAimHit CGOWebControllerGame::ComputeAim() const
+{
+    SAimHit aim;
+    const float speed = m_ThrowVelocity.Length();
+    auto* physics = GWorld ? Cast<CPhysicsWorld2D>(GWorld->GetPhysicsWorld()) : nullptr;
+    if (!m_Dragged || speed <= 0.0f || !physics || !physics->GetWorld())
+        return aim;
+    aim.m_Direction = m_ThrowVelocity / speed;
+    const Vector2 d = aim.m_Direction;
+    const Vector2 side(-d.y * AimSideOffset, d.x * AimSideOffset);
+    const Vector2 rest(m_Dragged->m_RestPosition.x, m_Dragged->m_RestPosition.y);
+    const b2Body* own = m_Dragged->GetBody() ? m_Dragged->GetBody()->GetBody() : nullptr;
+    for (const Vector2& offset : {Vector2(), side, -side})
+    {
+        CAimRay ray(own);
+        const Vector2 from = rest + offset;
+        const Vector2 to = from + d * AimLength;
+        physics->GetWorld()->RayCast(&ray, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
+        if (ray.m_Hit && (!aim.m_Hit || ray.m_Fraction < aim.m_Fraction))
+        {
+            aim.m_Hit = true;
+            aim.m_Fraction = ray.m_Fraction;
+            aim.m_Normal = Vector2(ray.m_Normal.x, ray.m_Normal.y);
+            aim.m_Owner = ray.m_Owner;
+        }
+    }
+    if (!aim.m_Hit)
+        return aim;
+    aim.m_Point = rest + d * (AimLength * aim.m_Fraction);
+    const float along = d.x * aim.m_Normal.x + d.y * aim.m_Normal.y;
+    aim.m_Reflected = d - aim.m_Normal * (2.0f * along);
+    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner);
+    return aim;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Grab, drag, let go
+
+void CGOWebControllerGame::OnGrab(CGOWebObject* object)
+{
+    if (m_Finished || !object)
+        return;
+    CGOWebController::OnGrab(object);
+    if (!m_LastGrabbedKind && GGame)
+        GGame->SendGlobalMessage("FirstWOTouch", 0);
+    m_LastGrabbedKind = object->m_Kind;
+    if (m_Arrow && m_Arrow->GetTransform())
+        m_Arrow->GetTransform()->SetPosition(object->m_RestPosition);
+}
+
+void CGOWebControllerGame::OnDrag()
+{
+    CGOWebObject* held = m_Dragged;
+    if (!held || !held->HasWBFlag(WBF_IsThrowable) || held->GetSpriteTexture() == "knot")
+        return;
+    const Vector3 body = held->GetBodyPosition();
+    const Vector2 pull(held->m_RestPosition.x - body.x, held->m_RestPosition.y - body.y);
+    const float length = pull.Length();
+    m_ThrowVelocity = pull * ThrowFactor;
+    const float angle = AimAngle(pull);
+    if (m_Arrow && m_Arrow->GetTransform())
+    {
+        m_Arrow->GetTransform()->SetRotation(Vector3(0.0f, 0.0f, angle));
+        m_Arrow->GetTransform()->SetScale(Vector3(1.0f, length * 1.5f, 1.0f));
+    }
+    const bool armed = length > ArmDistance;
+    held->m_TargetRotation = armed ? angle : 0.01f;
+    if (m_Arrow)
+        m_Arrow->Show(armed);
+}
+
+void CGOWebControllerGame::OnLetGo()
+{
+    CGOWebObject* held = m_Dragged;
+    if (!held)
+        return;
+    CGOWebController::OnLetGo();
+    if (GGameData)
+        GGameData->m_MergedDuringThrow = false;
+    const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
+    if (armed)
+    {
+        if (GGameData)
+        {
+            ++GGameData->m_Counters.m_Throws;
+            ++GGameData->m_Counters.m_ThrowCount;
+        }
+        StoreUndoSnapshot();
+        CGOWebObject* copy = CreateFlyingCopy(held, m_ThrowVelocity);
+        m_Flying = copy;
+        held->TurnIntoKnot(copy);
+        if (GGameData)
+        {
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+            GGameData->m_BounceCount = 0;
+            GGameData->m_ThrowValue = 0;
+        }
+    }
+    else
+        held->m_TargetRotation = 0.01f;
+    if (m_Arrow)
+        m_Arrow->Show(false);
+}
+
+CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity)
+{
+    CGOWebObject* copy = held->Clone();
+    if (!copy)
+    {
+        VeskLog(LOG_General, "Web object '%s' could not be copied; nothing is thrown", held->GetName().c_str());
+        return nullptr;
+    }
+    copy->DropLinksQuietly();
+    copy->m_Layer = 100;
+    copy->m_Kind = held->m_Kind;
+    copy->m_Amount = held->m_Amount;
+    copy->m_WBFlags = held->m_WBFlags;
+    auto* body = Cast<CPhysicsBody2DNode>(copy->GetChildren());
+    if (!body)
+    {
+        copy->Release();
+        return nullptr;
+    }
+    body->m_BodyType = PBT_Dynamic;
+    body->m_GravityScaler = 0.0f;
+    while (body->m_Shapes.size() > 1)
+    {
+        body->m_Shapes.back()->Release();
+        body->m_Shapes.pop_back();
+    }
+    if (!body->m_Shapes.empty())
+    {
+        // A mirror bounce without spin, so the flight follows the aim line's reflection.
+        body->m_Shapes[0]->m_Restitution = 1.0f;
+        body->m_Shapes[0]->m_Friction = 0.0f;
+        if (copy->HasWBFlag(WBF_IsDestroyable))
+            body->m_Shapes[0]->m_FilterMask = 1;
+        body->m_Shapes[0]->m_FilterGroupIndex = -1;
+    }
+    auto* sensor = CObject::CreateObject<CPhysicsShape2DCircle>();
+    sensor->m_Radius = 0.25f;
+    sensor->m_FilterGroupIndex = 0;
+    sensor->m_Density = 0.01f;
+    sensor->m_IsSensor = true;
+    body->m_Shapes.push_back(sensor);
+    // The copy is placed before it joins the world: its body is created where it will fly from.
+    const Vector3 from = held->GetBodyPosition();
+    if (body->GetTransform())
+        body->GetTransform()->SetPosition(from);
+    body->m_LinearVelocity = velocity;
+    if (CNode* heldSprite = held->GetSprite(); heldSprite && heldSprite->GetTransform())
+        if (CNode* sprite = body->GetChildren(); sprite && sprite->GetTransform())
+            sprite->GetTransform()->SetRotation(heldSprite->GetTransform()->GetRotation());
+    AddChild(copy);
+    if (GWorld)
+        GWorld->InitializeNodes();
+    copy->m_Body = body;
+    body->EnableCollisionForShape(0, true);
+    body->EnableCollisionForShape(1, true);
+    body->GetCollisionListener()->Connect(this, &CGOWebControllerGame::OnFlyingContact);
+    body->SetLinearVelocity(velocity);
+    // Food is fast and small: continuous collision keeps it out of thin walls and moving food.
+    if (b2Body* b2 = body->GetBody())
+        b2->SetBullet(true);
+    m_ThrowTime = GameTime();
+    ActionAudio().PlaySound("whoosh", 1.0f);
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Contacts of the flying copy
+
+void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
+{
+    CGOWebObject* copy = m_Flying;
+    if (!begin || !copy || !contact || copy->IsMarkedToDestroy() || GameTime() - m_ThrowTime < ContactGrace)
+        return;
+    CPhysicsBody2DNode* copyBody = copy->GetBody();
+    if (!copyBody || !copyBody->GetBody())
+        return;
+    b2Fixture* mine = contact->GetFixtureA();
+    b2Fixture* other = contact->GetFixtureB();
+    if (other->GetBody() == copyBody->GetBody())
+        std::swap(mine, other);
+    if (mine->GetBody() != copyBody->GetBody())
+        return;
+    CNode* owner = OwnerOf(other->GetBody());
+    auto* object = Cast<CGOWebObject>(owner);
+
+    if (copy->HasWBFlag(WBF_IsDestroyable))
+    {
+        const Vector2 velocity = copyBody->GetLinearVelocity();
+        bool knotOrNail = false;
+        if (object && object->GetClass() == CGOWebObject::GetStaticClass())
+        {
+            object->m_ImpactVelocity = velocity * 0.4f;
+            knotOrNail = object->IsKnotOrNail();
+        }
+        if (!knotOrNail)
+        {
+            const Vector3 at = copy->GetBodyPosition();
+            if (other->GetBody()->GetType() == b2_dynamicBody)
+                other->GetBody()->ApplyLinearImpulse(b2Vec2(velocity.x * 0.35f, velocity.y * 0.35f), b2Vec2(at.x, at.y), true);
+            EndFlight();
+            ActionAudio().PlaySound("impact", -1.0f);
+            copy->Remove(CGOWebObject::RE_StonePuff, nullptr);
+            if (GGameData)
+                GGameData->m_Counters.m_ScoringSuppressed = false;
+            return;
+        }
+    }
+    if (other->IsSensor())
+        if (auto* eater = dynamic_cast<IWebEater*>(owner);
+            eater && (eater->WantsFood() || (GGameData && GGameData->m_BonusLevel)))
+        {
+            if (GGameData)
+                GGameData->m_Counters.m_ScoringSuppressed = false;
+            EndFlight();
+            Feed(eater, copy);
+            return;
+        }
+    if (object)
+    {
+        if (GGameData)
+            GGameData->m_Counters.m_ScoringSuppressed = false;
+        if (object->OnHitByThrown(copy))
+            EndFlight();
+        return;
+    }
+    // A wall or any other body: the copy bounces. Its sensor touches the wall too; counting that contact
+    // as well would make every first bounce a double one.
+    if (other->IsSensor() || mine->IsSensor())
+        return;
+    if (GGameData)
+    {
+        ++GGameData->m_BounceCount;
+        if (GGameData->m_BounceCount == 2)
+            AwardWebPoints(15, 4, copy->GetBodyPosition(), nullptr);
+    }
+    if (m_LastBounceSound < 0.0f || GameTime() - m_LastBounceSound >= 0.1f)
+    {
+        ActionAudio().PlaySound("bounce", 0.4f);
+        m_LastBounceSound = GameTime();
+    }
+}
+
+void CGOWebControllerGame::Feed(IWebEater* eater, CGOWebObject* copy)
+{
+    if (copy->m_Kind != eater->GetFoodType())
+    {
+        copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+        eater->OnWrongFood(copy);
+        return;
+    }
+    const bool bonus = GGameData && GGameData->m_BonusLevel;
+    const int before = eater->GetRemainingAmount();
+    eater->SetRemainingAmount(std::max(0, before - int(copy->GetAmount())));
+    if (GGameData)
+        GGameData->m_FoodEaten += copy->GetAmount();
+    const bool full = before > 0 && eater->GetRemainingAmount() <= 0;
+    const Vector3 at = copy->GetBodyPosition();
+    if (bonus)
+        AwardWebPoints(copy->GetAmount(), 8, at - Vector3(0.0f, 0.45f, 0.0f), nullptr);
+    else if (full)
+    {
+        // One throw that fed it all is worth more than the last of several.
+        const bool oneThrow = int(copy->GetAmount()) >= eater->GetStartAmount();
+        AwardWebPoints(oneThrow ? 50 : 30, oneThrow ? 7 : 6, at, nullptr);
+    }
+    eater->OnFed(copy, full);
+    copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    const bool allFed = std::all_of(m_Eaters.begin(), m_Eaters.end(),
+                                    [](const IWebEater* e) { return e->GetRemainingAmount() <= 0; });
+    if (allFed && !m_Eaters.empty() && !bonus)
+    {
+        m_Won = true;
+        m_Finished = true;
+        if (GGameData)
+            GGameData->m_LevelWon = true;
+        if (GGame)
+            GGame->SendGlobalMessage("LevelCompleted", 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Undo
+
+void CGOWebControllerGame::OnGlobalMessage(const std::string& message, unsigned int value)
+{
+    if (message == "Undo")
+        Undo();
+}
+
+void CGOWebControllerGame::OnTimer(unsigned short id)
+{
+    if (id == BonusEndTimer && GGame)
+        GGame->SendGlobalMessage("BonusLevelFinished", 0);
+}
+
+void CGOWebControllerGame::StoreUndoSnapshot()
+{
+    if (GGameData)
+    {
+        // Bonus levels offer no undo.
+        if (!GGameData->m_BonusLevel)
+            GGameData->m_UndoAvailable = true;
+        GGameData->m_UndoCounters = GGameData->m_Counters;
+        m_UndoFoodEaten = GGameData->m_FoodEaten;
+    }
+    for (CGOWebObject* object : m_WebObjects)
+        object->StoreUndoState();
+    for (IWebEater* eater : m_Eaters)
+        eater->StoreUndoState();
+    if (GGame)
+        GGame->SendGlobalMessage("UpdateResetUndo", 0);
+}
+
+void CGOWebControllerGame::Undo()
+{
+    if (!GGameData || !GGameData->m_UndoAvailable)
+    {
+        VeskLog(LOG_General, "Undo: nothing to undo");
+        return;
+    }
+    GGameData->m_UndoAvailable = false;
+    m_Finished = false;
+    m_Won = false;
+    ActionAudio().PlaySound("undo", -1.0f);
+    GGameData->m_LevelWon = false;
+    GGameData->m_FoodEaten = m_UndoFoodEaten;
+    m_Failed = false;
+    GGameData->m_Counters = GGameData->m_UndoCounters;
+    --GGameData->m_Counters.m_Throws;
+    if (m_Flying)
+    {
+        CGOWebObject* copy = m_Flying;
+        EndFlight();
+        copy->Remove(CGOWebObject::RE_None, nullptr);
+    }
+    if (m_Dragged)
+        CGOWebController::OnLetGo();
+    for (CGOWebObject* object : m_WebObjects)
+    {
+        object->RestoreUndoState();
+        // Every piece rests at home, as it did when the snapshot's throw was aimed.
+        object->m_MotionState = CGOWebObject::MS_Resting;
+        object->m_TargetRotation = 0.0f;
+        object->m_ImpactVelocity = Vector2();
+        if (CPhysicsBody2DNode* body = object->GetBody())
+        {
+            body->SetBodyType(PBT_Static);
+            body->SetPosition(object->m_RestPosition);
+        }
+    }
+    for (IWebEater* eater : m_Eaters)
+        eater->RestoreUndoState();
+    if (GWorld && GWorld->GetRootNode())
+    {
+        std::vector<CNode*> doomed;
+        GWorld->GetRootNode()->GetChildrenByName(CName("#$%points"), doomed, true);
+        GWorld->GetRootNode()->GetChildrenByName(CName("!@#eater"), doomed, true);
+        for (CNode* node : doomed)
+            node->Destroy();
+    }
+    m_StuckTimer = StuckCheckPeriod;
+    if (GGame)
+    {
+        GGame->SendGlobalMessage("AfterUndo", 0);
+        GGame->SendGlobalMessage("UpdateAimPanel", 0);
+        GGame->SendGlobalMessage("UpdateResetUndo", 0);
+    }
+}

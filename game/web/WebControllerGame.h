@@ -1,0 +1,113 @@
+#pragma once
+#include "core/Name.h"
+#include "core/math/Vector2.h"
+#include "game/web/WebController.h"
+
+#include <vector>
+
+class b2Contact;
+class CPhysicsBody2DNode;
+class IWebEater;
+class CSpriteNode;
+
+// The rules of play over the base controller: pulling food back arms a throw (an arrow shows it), the
+// release throws a copy against the pull, the flying copy merges into food of its kind, puffs on other
+// food, shatters as a stone and counts bounces off walls; the level fails when no throwable food is
+// left. Main thread only; the contact rules run inside the physics step and only change node state.
+class CGOWebControllerGame : public CGOWebController
+{
+    VESK_DECLARE_CLASS(CGOWebControllerGame, CGOWebController)
+public:
+    static constexpr float ArmDistance = 0.35f;   // a pull beyond this throws on release
+    static constexpr float ThrowFactor = 10.0f;   // throw speed per unit of pull
+    static constexpr float ContactGrace = 0.05f;  // seconds after a throw in which contacts (its own knot) are ignored
+    static constexpr float FlightLimit = 3.0f;    // seconds before a copy counts as lost
+    static constexpr float StuckCheckPeriod = 0.25f;
+
+    static constexpr float AimLength = 20.0f;
+    static constexpr float AimSideOffset = 0.25f; // the copy's radius: the side rays trace its edges
+
+    // Where a throw from the held piece would first hit: the nearest hit of three rays from its rest
+    // position along the throw (centre and both edges), knots and nails ignored as the copy ignores them.
+    struct SAimHit
+    {
+        bool m_Hit = false;
+        Vector2 m_Direction;  // unit throw direction
+        Vector2 m_Point;      // on the centre line: rest position + direction * length * fraction
+        Vector2 m_Normal;
+        float m_Fraction = 1.0f;
+        Vector2 m_Reflected;  // the direction after a bounce
+        CNode* m_Owner = nullptr;
+        bool m_Bounces = false; // a wall: the copy would bounce off it (no web object, not a destroyable copy)
+    };
+    SAimHit ComputeAim() const;
+
+    CGOWebControllerGame();
+    void InitClass(CPropertyBuilder& builder);
+
+    // --- Node ---
+    void OnPostLoad() override;
+    void OnRelease() override;
+    void OnTick(float dt) override;
+    // "Undo" takes the level back to before the last throw.
+    void OnGlobalMessage(const std::string& message, unsigned int value) override;
+    // The bonus level's end, a moment after its countdown ran out.
+    void OnTimer(unsigned short id) override;
+
+    // --- Grab operations ---
+    void OnGrab(CGOWebObject* object) override;
+    void OnDrag() override;
+    void OnLetGo() override;
+
+    void ForgetWebObject(CGOWebObject* object) override;
+
+    // The state before a throw, taken as it starts (the throw already counted).
+    void StoreUndoSnapshot();
+    // Back to the snapshot: counters, amounts, pictures and flags, every piece at rest at home.
+    void Undo();
+
+    // The copy's contact rules (begin contacts only).
+    void OnFlyingContact(bool begin, b2Contact* contact);
+
+    CGOWebObject* GetFlying() const { return m_Flying; }
+    const Vector2& GetThrowVelocity() const { return m_ThrowVelocity; }
+    CSpriteNode* GetArrow() const { return m_Arrow; }
+    const CName& GetLastGrabbedKind() const { return m_LastGrabbedKind; }
+    // Seconds left of a bonus level's countdown (it starts with the first grab).
+    float GetRemainingTime() const { return m_RemainingTime; }
+    // Set by a failure (no throwable food left) or a win; ends input and the stuck check.
+    bool IsFinished() const { return m_Finished; }
+    bool HasFailed() const { return m_Failed; }
+    // Set when every animal has eaten its fill.
+    bool HasWon() const { return m_Won; }
+    const std::vector<IWebEater*>& GetEaters() const { return m_Eaters; }
+    // The amounts of the throwable, mergeable food among the siblings.
+    int ThrowableFoodLeft() const;
+
+    // --- Reflected ---
+    float m_TimeOut = 0.0f;
+
+private:
+    CGOWebObject* CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity);
+    // The copy is gone or stopped: the flight ends.
+    void EndFlight();
+    void UpdateFlight(float dt);
+    void CheckStuck(float dt);
+    // The copy reached an animal's mouth.
+    void Feed(IWebEater* eater, CGOWebObject* copy);
+
+    CGOWebObject* m_Flying = nullptr;
+    Vector2 m_ThrowVelocity;
+    float m_ThrowTime = 0.0f;
+    CSpriteNode* m_Arrow = nullptr;
+    CName m_LastGrabbedKind;
+    float m_StuckTimer = StuckCheckPeriod;
+    float m_RemainingTime = 0.0f;
+    float m_LastBounceSound = -1.0f;
+    bool m_Finished = false;
+    bool m_Failed = false;
+    bool m_Won = false;
+    int m_UndoFoodEaten = 0;
+    // The animals among the siblings; they live as long as the level.
+    std::vector<IWebEater*> m_Eaters;
+};

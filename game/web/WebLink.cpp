@@ -1,0 +1,139 @@
+#include "game/web/WebLink.h"
+
+#include "core/Check.h"
+#include "game/web/WebObject.h"
+#include "physics/PhysicsBody2DNode.h"
+#include "physics/PhysicsDistanceJoint2DNode.h"
+
+#include <algorithm>
+
+VESK_IMPLEMENT_CLASS(CGOWebLink, 0)
+
+void CGOWebLink::InitClass(CPropertyBuilder& builder)
+{
+    VESK_PROPERTY(builder, WebObjectA, IProperty::PF_Editable);
+    VESK_PROPERTY(builder, WebObjectB, IProperty::PF_Editable);
+    VESK_PROPERTY(builder, Distance, IProperty::PF_Editable);
+    VESK_PROPERTY(builder, CreateJoint, IProperty::PF_Editable);
+}
+
+void CGOWebLink::OnRelease()
+{
+    DropJoint();
+    CObject::OnRelease();
+}
+
+bool CGOWebLink::HasBothEnds() const
+{
+    return m_WebObjectA && m_WebObjectB && m_WebObjectA != m_WebObjectB && !m_WebObjectA->IsMarkedToDestroy() &&
+           !m_WebObjectB->IsMarkedToDestroy();
+}
+
+bool CGOWebLink::CreateJoint(CNode* controller)
+{
+    if (m_Joint || !controller || !HasBothEnds())
+        return false;
+    CPhysicsBody2DNode* bodyA = m_WebObjectA->GetBody();
+    CPhysicsBody2DNode* bodyB = m_WebObjectB->GetBody();
+    if (!bodyA || !bodyB)
+        return false;
+    m_Distance = (bodyA->GetTransform()->GetPosition() - bodyB->GetTransform()->GetPosition()).Length();
+    m_Joint = CObject::CreateObject<CPhysicsDistanceJoint2DNode>();
+    m_Joint->SetFlag(CNode::NF_NotSaveable);
+    m_Joint->m_Body1 = bodyA;
+    m_Joint->m_Body2 = bodyB;
+    m_Joint->m_Length = m_Distance;
+    m_Joint->m_DampingRatio = DampingRatio;
+    m_Joint->m_FrequencyHz = FrequencyHz;
+    m_Joint->m_CollideConnected = false;
+    m_Joint->SetAllowShrink(true);
+    controller->AddChild(m_Joint);
+    return true;
+}
+
+void CGOWebLink::DropJoint()
+{
+    if (!m_Joint)
+        return;
+    if (!m_Joint->IsMarkedToDestroy())
+        m_Joint->Destroy();
+    m_Joint = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Editor operations
+
+namespace
+{
+// Cannons, multipliers, freezers, blockers and switches never carry strands; they do not exist yet.
+bool NeverCarriesStrands(const CGOWebObject*)
+{
+    return false;
+}
+}
+
+bool CGOWebLink::LinkObjects(CGOWebObject* p, CGOWebObject* q, float maxDistance)
+{
+    if (!p || !q || p == q || NeverCarriesStrands(p) || NeverCarriesStrands(q) || p->FindLinkTo(q) || q->FindLinkTo(p))
+        return false;
+    if (maxDistance != 0.0f && !((p->GetBodyPosition() - q->GetBodyPosition()).Length() < maxDistance))
+        return false;
+    auto* forward = CObject::CreateObject<CGOWebLink>();
+    forward->m_WebObjectA = p;
+    forward->m_WebObjectB = q;
+    forward->m_CreateJoint = true;
+    p->AddLink(forward);
+    auto* back = CObject::CreateObject<CGOWebLink>();
+    back->m_WebObjectA = q;
+    back->m_WebObjectB = p;
+    q->AddLink(back);
+    return true;
+}
+
+int CGOWebLink::UnlinkObjects(CGOWebObject* p, CGOWebObject* q)
+{
+    int removed = 0;
+    while (CGOWebLink* link = p ? p->FindLinkTo(q) : nullptr)
+        removed += p->RemoveLink(link) ? 1 : 0;
+    while (CGOWebLink* link = q ? q->FindLinkTo(p) : nullptr)
+        removed += q->RemoveLink(link) ? 1 : 0;
+    return removed;
+}
+
+int CGOWebLink::CleanLinks(const std::vector<CGOWebObject*>& objects)
+{
+    int removed = 0;
+    for (CGOWebObject* object : objects)
+    {
+        if (!object)
+            continue;
+        std::vector<CGOWebLink*> doomed;
+        const std::vector<CGOWebLink*>& links = object->GetLinks();
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            CGOWebLink* link = links[i];
+            if (!link || !link->m_WebObjectA || !link->m_WebObjectB || link->m_WebObjectA == link->m_WebObjectB)
+            {
+                doomed.push_back(link);
+                continue;
+            }
+            const bool repeat = std::any_of(links.begin(), links.begin() + long(i), [&](const CGOWebLink* earlier) {
+                return earlier && ((earlier->m_WebObjectA == link->m_WebObjectA && earlier->m_WebObjectB == link->m_WebObjectB) ||
+                                   (earlier->m_WebObjectA == link->m_WebObjectB && earlier->m_WebObjectB == link->m_WebObjectA));
+            });
+            if (repeat)
+                doomed.push_back(link);
+        }
+        for (CGOWebLink* link : doomed)
+        {
+            if (link)
+                object->RemoveLink(link);
+            else
+                object->m_Links.erase(std::find(object->m_Links.begin(), object->m_Links.end(), nullptr));
+            ++removed;
+        }
+    }
+    if (removed != 0)
+        VeskLog(LOG_General, "cleaned %d links", removed);
+    return removed;
+}

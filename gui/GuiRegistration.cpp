@@ -1,8 +1,11 @@
 #include "gui/GuiRegistration.h"
 
 #include "drawables/DrawablesRegistration.h"
+#include "gui/CoverFlowNode.h"
 #include "gui/FontResource.h"
 #include "gui/FormattedTextNode.h"
+#include "gui/InputAreaNode.h"
+#include "gui/SliderNode.h"
 #include "gui/TextNode.h"
 #include "reflection/RTTISystem.h"
 
@@ -13,5 +16,8 @@ void RegisterGuiClasses()
         return;
     CTextNode::GetStaticClass()->SetCategory(CName("GUI"));
     CFormattedTextNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CInputAreaNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CSliderNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CCoverFlowNode::GetStaticClass()->SetCategory(CName("GUI"));
     CFontResource::GetStaticClass()->SetCategory(CName("Resource"));
 }

@@ -1,0 +1,45 @@
+#include "gui/InputAreaNode.h"
+
+#include "render/RenderObject.h"
+#include "render/Renderer.h"
+
+#include <algorithm>
+
+VESK_IMPLEMENT_CLASS(CInputAreaNode, 0)
+
+CInputAreaNode::CInputAreaNode() { SetFlag(NF_Shown | NF_ReceivesInput); }
+
+FRect CInputAreaNode::AreaOf(const Matrix& matrix)
+{
+    const Vector3 corners[4] = {matrix.TransformPoint(Vector3(0, 0, 0)), matrix.TransformPoint(Vector3(1, 0, 0)),
+                                matrix.TransformPoint(Vector3(0, 1, 0)), matrix.TransformPoint(Vector3(1, 1, 0))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vector3& c : corners)
+    {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return FRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool CInputAreaNode::OnInputHitTest(const Vector3& position)
+{
+    CTransform* transform = GetNearestTransform();
+    if (!transform)
+        return false;
+    const FRect area = AreaOf(transform->GetWorldMatrix());
+    return position.x >= area.x && position.y >= area.y && position.x <= area.x + area.width &&
+           position.y <= area.y + area.height;
+}
+
+void CInputAreaNode::GenerateEditorRenderFragments()
+{
+    CTransform* transform = GetNearestTransform();
+    if (!HasFlag(NF_Selected) || !transform || !GRenderer)
+        return;
+    if (RenderObject* object = GRenderer->AddRect(m_RenderPasses, AreaOf(transform->GetWorldMatrix()),
+                                                  Color(1.0f, 0.0f, 0.0f, 0.7f), false, false, true))
+        object->m_Depth = int16_t(GetAbsoluteLayer() + 10);
+}

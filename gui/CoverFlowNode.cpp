@@ -1,6 +1,7 @@
 #include "gui/CoverFlowNode.h"
 
 #include "core/Check.h"
+#include "drawables/DrawableServices.h"
 #include "drawables/SpriteNode.h"
 #include "gui/GuiSounds.h"
 #include "reflection/PropertyBuilder.h"
@@ -251,8 +252,14 @@ void CCoverFlowNode::PlaceItems(int floorIndex)
     }
 }
 
-bool CCoverFlowNode::OnInputHitTest(const Vector3& position)
+Vector3 CCoverFlowNode::ToPlane(const Vector3& position) const
 {
+    return IsOrtho() ? position : Drawables::ToPassPlane(GetRenderPass(), position);
+}
+
+bool CCoverFlowNode::OnInputHitTest(const Vector3& pointer)
+{
+    const Vector3 position = ToPlane(pointer);
     // An empty carousel lets presses through to what lies beneath.
     if (!Count())
         return false;
@@ -282,15 +289,17 @@ bool CCoverFlowNode::TappedOffset(const Vector3& pointer, int& offset) const
     return false;
 }
 
-bool CCoverFlowNode::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& position, void* data)
+bool CCoverFlowNode::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& windowPoint,
+                                  void* data)
 {
     using namespace InputAction;
     if (device != INPUT_POINTER)
         return false;
+    const Vector3 position = ToPlane(windowPoint);
     switch (action)
     {
     case IA_Press:
-        if (!OnInputHitTest(position))
+        if (!OnInputHitTest(windowPoint))
             return false;
         m_FlickingAtPress = std::fabs(m_Velocity) > kStopSpeed;
         m_Pressing = true;

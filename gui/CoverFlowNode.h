@@ -72,6 +72,8 @@ private:
     int Axis() const { return m_Orientation == OR_Vertical ? 1 : 0; }
     int Count() const { return int(GetNumChildren()); }
     int NearestIndex(float position) const;
+    // The pointer on the z = 0 plane of a perspective pass; unchanged in 2D passes.
+    Vector3 ToPlane(const Vector3& position) const;
     void FindSelectedSlot();
     void UpdateUVSprite();
     void ShowItemsAround(int floorIndex);

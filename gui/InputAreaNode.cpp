@@ -1,5 +1,6 @@
 #include "gui/InputAreaNode.h"
 
+#include "drawables/DrawableServices.h"
 #include "render/RenderObject.h"
 #include "render/Renderer.h"
 
@@ -29,9 +30,10 @@ bool CInputAreaNode::OnInputHitTest(const Vector3& position)
     CTransform* transform = GetNearestTransform();
     if (!transform)
         return false;
+    const Vector3 point = IsOrtho() ? position : Drawables::ToPassPlane(GetRenderPass(), position);
     const FRect area = AreaOf(transform->GetWorldMatrix());
-    return position.x >= area.x && position.y >= area.y && position.x <= area.x + area.width &&
-           position.y <= area.y + area.height;
+    return point.x >= area.x && point.y >= area.y && point.x <= area.x + area.width &&
+           point.y <= area.y + area.height;
 }
 
 void CInputAreaNode::GenerateEditorRenderFragments()

@@ -1,6 +1,7 @@
 #include "gui/SliderNode.h"
 
 #include "core/Check.h"
+#include "drawables/DrawableServices.h"
 #include "gui/InputAreaNode.h"
 #include "reflection/PropertyBuilder.h"
 #include "render/RenderObject.h"
@@ -87,10 +88,16 @@ void CSliderNode::UpdateFromCursor(const Vector3& pointer)
         EmitEvent(NE_ValueChanged, &m_Value);
 }
 
-bool CSliderNode::OnInputHitTest(const Vector3& position)
+Vector3 CSliderNode::ToPlane(const Vector3& position) const
+{
+    return IsOrtho() ? position : Drawables::ToPassPlane(GetRenderPass(), position);
+}
+
+bool CSliderNode::OnInputHitTest(const Vector3& pointer)
 {
     if (!m_Transform)
         return false;
+    const Vector3 position = ToPlane(pointer);
     if (CNode* knob = GetChildren())
         if (CTransform* knobTransform = knob->GetTransform())
         {
@@ -104,15 +111,16 @@ bool CSliderNode::OnInputHitTest(const Vector3& position)
            position.y <= track.y + track.height;
 }
 
-bool CSliderNode::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& position, void*)
+bool CSliderNode::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& windowPoint, void*)
 {
     using namespace InputAction;
     if (device != INPUT_POINTER)
         return false;
+    const Vector3 position = ToPlane(windowPoint);
     switch (action)
     {
     case IA_Press:
-        if (!OnInputHitTest(position))
+        if (!OnInputHitTest(windowPoint))
             return false;
         m_Dragging = true;
         UpdateFromCursor(position);

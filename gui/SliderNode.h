@@ -44,6 +44,8 @@ protected:
 private:
     int Axis() const { return m_Orientation == OR_Vertical ? 1 : 0; }
     float TrackLength() const;
+    // The pointer on the z = 0 plane of a perspective pass; unchanged in 2D passes.
+    Vector3 ToPlane(const Vector3& position) const;
     // Puts the knob at `offset` along the track from its start.
     void PlaceKnob(float offset);
 

@@ -5,6 +5,7 @@
 #include "gui/FontResource.h"
 #include "gui/FormattedTextNode.h"
 #include "gui/InputAreaNode.h"
+#include "gui/ListCtrlNode.h"
 #include "gui/SliderNode.h"
 #include "gui/TextNode.h"
 #include "reflection/RTTISystem.h"
@@ -18,6 +19,7 @@ void RegisterGuiClasses()
     CFormattedTextNode::GetStaticClass()->SetCategory(CName("GUI"));
     CInputAreaNode::GetStaticClass()->SetCategory(CName("GUI"));
     CSliderNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CListCtrlNode::GetStaticClass()->SetCategory(CName("GUI"));
     CCoverFlowNode::GetStaticClass()->SetCategory(CName("GUI"));
     CFontResource::GetStaticClass()->SetCategory(CName("Resource"));
 }

@@ -8,6 +8,7 @@
 #include "gui/ListCtrlNode.h"
 #include "gui/SliderNode.h"
 #include "gui/TextNode.h"
+#include "gui/UIFormatterNode.h"
 #include "reflection/RTTISystem.h"
 
 void RegisterGuiClasses()
@@ -21,5 +22,6 @@ void RegisterGuiClasses()
     CSliderNode::GetStaticClass()->SetCategory(CName("GUI"));
     CListCtrlNode::GetStaticClass()->SetCategory(CName("GUI"));
     CCoverFlowNode::GetStaticClass()->SetCategory(CName("GUI"));
+    CUIFormatterNode::GetStaticClass()->SetCategory(CName("GUI"));
     CFontResource::GetStaticClass()->SetCategory(CName("Resource"));
 }

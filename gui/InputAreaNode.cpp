@@ -1,5 +1,6 @@
 #include "gui/InputAreaNode.h"
 
+#include "core/Check.h"
 #include "drawables/DrawableServices.h"
 #include "render/RenderObject.h"
 #include "render/Renderer.h"
@@ -9,6 +10,20 @@
 VESK_IMPLEMENT_CLASS(CInputAreaNode, 0)
 
 CInputAreaNode::CInputAreaNode() { SetFlag(NF_Shown | NF_ReceivesInput); }
+
+void CInputAreaNode::OnInitialize()
+{
+    CNode::OnInitialize();
+    if (!GetNearestTransform())
+        VeskLog(LOG_General, "Input area '%s': no transform, so nothing to click", m_Name.c_str());
+    if (!m_QuillScript.empty() && !m_ScriptConnected)
+    {
+        GetEventListener(NE_Click)->Connect(this, &CInputAreaNode::OnClicked);
+        m_ScriptConnected = true;
+    }
+}
+
+void CInputAreaNode::OnClicked(CNode*, unsigned char, void*) { ExecuteQuillScript("ON_CLICK", nullptr, false); }
 
 FRect CInputAreaNode::AreaOf(const Matrix& matrix)
 {

@@ -6,6 +6,7 @@
 #include "gui/GuiSounds.h"
 #include "gui/InputAreaNode.h"
 #include "gui/SliderNode.h"
+#include "logic/ActionManager.h"
 #include "scene/Input.h"
 #include "scene/World.h"
 
@@ -188,6 +189,34 @@ TEST_F(WidgetTest, InputAreaIsTheUnitSquareThroughItsTransform)
     Release();
     ASSERT_EQ(m_Events.size(), 1u);
     EXPECT_EQ(m_Events[0].m_Event, CNode::NE_Press);
+}
+
+TEST_F(WidgetTest, InputAreaWithAScriptRunsItsClickSection)
+{
+    CppActionManager actions;
+    CInputAreaNode* area = MakeNodeAt<CInputAreaNode>("Button", Vector3(100, 100, 0));
+    area->m_RenderPasses = TestPass::GUI2D;
+    area->m_Transform->SetScale(Vector3(50, 50, 1));
+    area->m_QuillScript = "[ON_CLICK]\nShow:@.Flag,false\n";
+    area->AddChild(MakeNode<CNode>("Flag"));
+    AddToWorld({area});
+    Step();
+    CNode* flag = area->FindChildByName("Flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->IsShown());
+
+    // A press that drags away is no click; a quick tap is.
+    Press(Vector3(120, 120, 0));
+    Move(Vector3(200, 0, 0));
+    Release();
+    Step(3);
+    EXPECT_TRUE(flag->IsShown());
+    Press(Vector3(120, 120, 0));
+    Release();
+    Step(3);
+    EXPECT_FALSE(flag->IsShown());
+    area->Destroy();
+    Step();
 }
 
 TEST_F(WidgetTest, SliderDragGivesValuesAlongTheTrackAndStopsAtTheEnds)

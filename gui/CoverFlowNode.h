@@ -4,6 +4,7 @@
 #include "core/math/Rect.h"
 #include "drawables/DrawableNode.h"
 #include "gui/CoverFlowSlot.h"
+#include "reflection/EngineTypes.h"
 #include "reflection/ObjectReference.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/math/Vector3.h"
+#include "reflection/EngineTypes.h"
 #include "reflection/PropertyBuilder.h"
 
 

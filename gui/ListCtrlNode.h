@@ -1,6 +1,7 @@
 #pragma once
 #include "core/math/Rect.h"
 #include "drawables/DrawableNode.h"
+#include "reflection/EngineTypes.h"
 #include "render/TriangleBuffer.h"
 
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/math/Ranges.h"
 #include "drawables/DrawableNode.h"
+#include "reflection/EngineTypes.h"
 
 // A knob dragged along a track. The track is the node's own transform: it starts at the transform's
 // position and is as long as its scale along the axis (x for horizontal, y for vertical). The knob is

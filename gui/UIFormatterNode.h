@@ -1,5 +1,6 @@
 #pragma once
 #include "core/math/Vector2.h"
+#include "reflection/EngineTypes.h"
 #include "scene/Node.h"
 
 // Fits a node to the actual screen: places it at a fraction of the screen (PositionAlign) and scales it

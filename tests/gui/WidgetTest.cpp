@@ -5,7 +5,9 @@
 #include "gui/CoverFlowNode.h"
 #include "gui/GuiSounds.h"
 #include "gui/InputAreaNode.h"
+#include "gui/ListCtrlNode.h"
 #include "gui/SliderNode.h"
+#include "gui/UIFormatterNode.h"
 #include "logic/ActionManager.h"
 #include "scene/Input.h"
 #include "scene/World.h"
@@ -474,4 +476,23 @@ TEST_F(WidgetTest, CoverFlowScrollsToATargetAndKeepsSelectItemQuiet)
     SlowDrag(Vector3(500, 300, 0), Vector3(900, 0, 0));
     Step(300);
     EXPECT_FLOAT_EQ(flow->GetScrollPosition(), 1.0f) << "dragging stops at the range's start";
+}
+
+// Every reflected field of the widgets is registered: a header that misses the engine types' names
+// silently loses Vector3, FRect and range properties, and scene sources could not set them.
+TEST_F(WidgetTest, WidgetPropertiesAreAllRegistered)
+{
+    const std::pair<CStruct*, std::vector<const char*>> expected[] = {
+        {CFSlot::GetStaticStruct(), {"Position", "Rotation", "Scale", "Alpha", "Layer", "Selected"}},
+        {CCoverFlowNode::GetStaticClass(),
+         {"Orientation", "SlideRect", "Slots", "ScrollRange", "SlideScaler", "UVSprite"}},
+        {CSliderNode::GetStaticClass(), {"Orientation", "Value", "Range", "ButtonRadius"}},
+        {CListCtrlNode::GetStaticClass(),
+         {"Orientation", "Rect", "CenterItem", "ShowScrollBar", "ItemRect", "ClipChildren", "ClipOnlyHorizontal",
+          "DragAndDrop"}},
+        {CUIFormatterNode::GetStaticClass(), {"PositionAlign", "ScreenScaler", "SmallScreenMagnify", "SSMToPosRatio"}},
+    };
+    for (const auto& [structure, names] : expected)
+        for (const char* name : names)
+            EXPECT_NE(structure->FindProperty(CName(name)), nullptr) << structure->GetName().c_str() << "." << name;
 }

@@ -56,7 +56,11 @@ void CCoverFlowNode::OnInitialize()
     if (m_SlideScaler == 0.0f)
         VeskLog(LOG_General, "Cover flow '%s': SlideScaler 0 makes it stand still", m_Name.c_str());
     for (CNode* child = GetChildren(); child; child = child->GetNextSibling())
+    {
+        // Its own transform before it makes render objects, which keep the matrix they were given.
+        child->CreateTransform();
         child->Show(false);
+    }
     m_LayoutForced = true;
 }
 
@@ -72,6 +76,7 @@ void CCoverFlowNode::OnRelease()
 
 void CCoverFlowNode::OnChildAdded(CNode* child)
 {
+    child->CreateTransform();
     child->Show(false);
     m_LastFloor = std::numeric_limits<int>::min();
     m_LayoutForced = true;

@@ -77,6 +77,8 @@ void CListCtrlNode::SyncItems()
         item.m_Width = m_ItemRect.width;
         item.m_Height = m_ItemRect.height;
         m_Items.push_back(item);
+        // Its own transform before it makes render objects, which keep the matrix they were given.
+        child->CreateTransform();
         child->Show(false);
         if (m_ClipChildren)
             child->SetScissorRect(&m_ClipRect);

@@ -66,8 +66,9 @@ protected:
         list->m_RenderPasses = TestPass::GUI2D;
         list->m_Rect = IRect(0, 0, 200, 100);
         list->m_ItemRect = IRect(0, 0, 200, 20);
+        // Rows without transforms: the list gives them theirs.
         for (int i = 0; i < items; ++i)
-            MakeNodeAt<CNode>("Row" + std::to_string(i), Vector3(), list);
+            list->AddChild(MakeNode<CNode>("Row" + std::to_string(i)));
         list->GetEventListener(CNode::NE_ValueChanged)->Connect(this, &ListCtrlTest::OnEvent);
         AddToWorld({list});
         Step();
@@ -146,6 +147,8 @@ TEST_F(ListCtrlTest, FlickVelocityHalvesInAboutHalfASecondAndStops)
 TEST_F(ListCtrlTest, LaysOutOnlyTheVisibleRowsAndSizesTheScrollBar)
 {
     CListCtrlNode* list = AddList(10);
+    for (unsigned i = 0; i < 10; ++i)
+        ASSERT_NE(list->GetChild(i)->GetTransform(), nullptr) << "row " << i;
     EXPECT_EQ(list->GetFirstVisibleItem(), 0);
     EXPECT_EQ(list->GetLastVisibleItem(), 4);
     SlowDrag(Vector3(150, 150, 0), Vector3(0, -30, 0));

@@ -134,8 +134,9 @@ protected:
         beyond.m_Position = Vector3(400, 0, 0);
         beyond.m_Alpha = 0.0f;
         flow->m_Slots = {left, centre, right, beyond};
+        // Items without transforms: the carousel gives them theirs.
         for (int i = 0; i < items; ++i)
-            MakeNodeAt<CNode>("Item" + std::to_string(i), Vector3(), flow);
+            flow->AddChild(MakeNode<CNode>("Item" + std::to_string(i)));
         for (unsigned char event : {2, 3, 6})
             Listen(flow, event);
         AddToWorld({flow});

@@ -40,6 +40,7 @@ public:
     }
     bool IsThreadSafeInput() override { return GConfig && GConfig->m_ThreadSafeInput; }
     bool IsSoftwareCursor() override { return GConfig && GConfig->m_SoftwareCursor; }
+    bool IsTablet() override { return GConfig && GConfig->m_IsTablet; }
     Vector2 GetDeviceResolution() override
     {
         return GConfig ? GConfig->m_DeviceResolution : Vector2(1024.0f, 768.0f);

@@ -148,6 +148,8 @@ public:
     virtual std::string GetSceneName(const std::string& name) { return name; }
     virtual bool IsThreadSafeInput() { return false; }
     virtual bool IsSoftwareCursor() { return false; }
+    // Small touch screens: layout magnifies what would be too small to hit.
+    virtual bool IsTablet() { return false; }
     virtual Vector2 GetDeviceResolution() { return Vector2(1024.0f, 768.0f); }
     // Asynchronous key state by virtual-key code.
     virtual bool IsKeyPressed(int virtualKey) { return false; }

@@ -2,6 +2,7 @@
 #include "ToolsTestSupport.h"
 
 #include "files/FileManager.h"
+#include "game/web/WebObject.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
@@ -191,10 +192,23 @@ TEST_F(SceneBuildTest, TheEngineOnlyContentSceneBuildsAndLoads)
     EXPECT_NE(GWorld->GetPhysicsWorld(), nullptr);
 }
 
-TEST_F(SceneBuildTest, TheViewerSceneBuildsOnceTheDrawableClassesAreRegistered)
+TEST_F(SceneBuildTest, GameClassesAreCheckedAndLoadBackLikeEngineOnes)
 {
-    if (!GRTTI->FindClassByString("CSpriteNode") || !GRTTI->FindClassByString("CMotionSpriteNode"))
-        GTEST_SKIP() << "the tools do not register the drawable classes yet";
+    SBuildResult bad = Build("CGOWebObject Rowan WBFlags=lots\n", Path("data/scenes/bad_web.zip"));
+    EXPECT_FALSE(bad.m_Built);
+    EXPECT_NE(bad.m_Report.find("test.scene:1"), std::string::npos) << bad.m_Report;
+
+    SBuildResult good = Build("CGOWebObject Rowan WBFlags=10 Transform.Position=1,2,0\n",
+                              Path("data/scenes/web.zip"));
+    ASSERT_TRUE(good.m_Built) << good.m_Report;
+    CLoadedScene loaded(m_Folder.Root(), "web");
+    auto* rowan = Cast<CGOWebObject>(loaded.Find("Rowan"));
+    ASSERT_NE(rowan, nullptr);
+    EXPECT_EQ(rowan->GetWBFlags(), WBF_IsDraggable | WBF_IsMergeable);
+}
+
+TEST_F(SceneBuildTest, TheViewerSceneBuildsWithTheDrawableClasses)
+{
     std::string text;
     ASSERT_TRUE(ToolFiles::ReadText(SKEINLY_SOURCE_DIR "/content/scenes/viewer_test.scene", text));
     SBuildResult result = Build(text, Path("data/scenes/viewer_test.zip"));

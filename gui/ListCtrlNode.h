@@ -9,8 +9,8 @@
 // A scrolling list whose items are its children, one after another along the axis: dragged with the
 // pointer, thrown by a flick (with inertia), shown only where they meet its window (Rect, relative to the
 // node) and, when vertical, with a scroll bar to the right. With ClipChildren the items get the window as
-// scissor rectangle; the renderer does not cut by it yet, so a row partly inside draws whole. A tap on an enabled item selects it and reports node event 6
-// with a pointer to the selected index. Items are laid out lazily, only when the scroll position or the
+// scissor rectangle, which the renderer cuts them at in 2D passes. A tap on an enabled item selects it and
+// reports node event 6 with a pointer to the selected index. Items are laid out lazily, only when the scroll position or the
 // set of children changes.
 //
 //   CListCtrlNode* list = CObject::CreateObject<CListCtrlNode>();

@@ -94,6 +94,8 @@ public:
     void Finish();
     void ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* data);
     void SetViewport(int x, int y, int width, int height);
+    // Limits drawing to a window rectangle (GL pixels, origin bottom-left); null draws everywhere again.
+    void SetScissor(const int* rect);
     void GetViewport(float viewport[4]);
 
     void DrawElements(unsigned mode, int count, unsigned type, const void* indices);

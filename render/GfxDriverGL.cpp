@@ -160,6 +160,19 @@ void CGfxDriverGL::ReadPixels(int x, int y, int width, int height, unsigned form
 
 void CGfxDriverGL::SetViewport(int x, int y, int width, int height) { GL(Viewport)(x, y, width, height); }
 
+void CGfxDriverGL::SetScissor(const int* rect)
+{
+    if (!m_HasContext)
+        return;
+    if (!rect)
+    {
+        GL(Disable)(GL_SCISSOR_TEST);
+        return;
+    }
+    GL(Enable)(GL_SCISSOR_TEST);
+    GL(Scissor)(rect[0], rect[1], rect[2] > 0 ? rect[2] : 0, rect[3] > 0 ? rect[3] : 0);
+}
+
 void CGfxDriverGL::GetViewport(float viewport[4])
 {
     GLint values[4] = {};

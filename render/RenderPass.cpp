@@ -146,11 +146,22 @@ void CRenderPass::Render()
     BuildBatch();
     const bool toTarget = RenderingToTarget();
     m_QuadListDone.assign(m_Objects.size(), 0);
+    m_AppliedClip = nullptr;
+    m_ClipApplied = false;
     for (size_t i = 0; i < m_Objects.size();)
     {
         RenderObject* object = m_Objects[i];
         if (m_QuadListDone[i] || !IsDrawn(object, toTarget))
         {
+            ++i;
+            continue;
+        }
+        // Clipped objects (list rows) are drawn one by one: a merged run could span two rectangles.
+        const FRect* clip = ClipOf(object);
+        ApplyClip(clip);
+        if (clip)
+        {
+            DrawOne(object);
             ++i;
             continue;
         }
@@ -171,6 +182,7 @@ void CRenderPass::Render()
         DrawOne(object);
         ++i;
     }
+    ApplyClip(nullptr);
     if (m_Rendering)
     {
         for (RenderObject* object : m_Objects)
@@ -178,6 +190,42 @@ void CRenderPass::Render()
         if (m_Batch)
             m_Batch->m_RenderObject = nullptr;
     }
+}
+
+const FRect* CRenderPass::ClipOf(const RenderObject* object) const
+{
+    const CNode* owner = object->m_Owner;
+    if (!owner || !owner->GetScissorRect() || m_Camera || m_UsesDefaultCamera)
+        return nullptr;
+    const CViewport* viewport = GetViewport();
+    if (!viewport || viewport->m_Rotation != 0.0f)
+        return nullptr;
+    return owner->GetScissorRect();
+}
+
+void CRenderPass::ApplyClip(const FRect* clip)
+{
+    // Rows of one list share their rectangle, and the sort keeps them together.
+    if (m_ClipApplied == (clip != nullptr) && m_AppliedClip == clip)
+        return;
+    m_AppliedClip = clip;
+    m_ClipApplied = clip != nullptr;
+    if (!clip)
+    {
+        GfxDriver->SetScissor(nullptr);
+        return;
+    }
+    // Reference units of the pass -> window pixels -> GL's bottom-left origin.
+    const CViewport& viewport = *GetViewport();
+    const float sx = viewport.m_RefSize.x > 0.0f ? float(viewport.m_Width) / viewport.m_RefSize.x : 1.0f;
+    const float sy = viewport.m_RefSize.y > 0.0f ? float(viewport.m_Height) / viewport.m_RefSize.y : 1.0f;
+    const int left = viewport.m_X + int(std::floor(clip->x * sx));
+    const int top = viewport.m_Y + int(std::floor(clip->y * sy));
+    const int right = viewport.m_X + int(std::ceil((clip->x + clip->width) * sx));
+    const int bottom = viewport.m_Y + int(std::ceil((clip->y + clip->height) * sy));
+    const int windowHeight = int(SystemServices().GetDeviceResolution().y);
+    const int rect[4] = {left, windowHeight - bottom, right - left, bottom - top};
+    GfxDriver->SetScissor(rect);
 }
 
 bool CRenderPass::IsDrawn(const RenderObject* object, bool toTarget) const

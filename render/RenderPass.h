@@ -2,6 +2,7 @@
 #include "core/Name.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix.h"
+#include "core/math/Rect.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/ViewFrustum.h"
@@ -80,7 +81,14 @@ public:
     Color GetPixelColor(int x, int y) const;
 
 private:
+    const FRect* m_AppliedClip = nullptr;
+    bool m_ClipApplied = false;
     void UpdateVisibleRect(const Matrix& viewProjection);
+    // The owner's scissor rectangle (reference units of a 2D pass), or null: perspective passes and
+    // turned viewports are not clipped.
+    const FRect* ClipOf(const RenderObject* object) const;
+    // Sets the driver's scissor for the object when it differs from the one in force.
+    void ApplyClip(const FRect* clip);
     bool IsDrawn(const RenderObject* object, bool toTarget) const;
     // The end of the run of mergeable objects that starts at `first` (first + 1: no run).
     size_t FindRun(size_t first, bool toTarget) const;

@@ -10,6 +10,7 @@
 #include "render/Viewport.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
+#include "scene/Node.h"
 #include "tests/support/TempFolder.h"
 
 #include <cmath>
@@ -144,6 +145,30 @@ TEST_F(RendererPixelTest, TwoDimensionalPassesDrawInReferencePixelsWithYDown)
     const Color picked = m_Renderer->GetRenderPassByName("GUI2D")->GetPixelColor(175, 125);
     EXPECT_NEAR(picked.g, 1.0f, 0.02f);
     EXPECT_NEAR(picked.r, 0.0f, 0.02f);
+}
+
+// The owner's scissor rectangle (reference units) cuts what its objects draw, as list rows are cut at the
+// list's window; objects drawn after it are whole again.
+TEST_F(RendererPixelTest, TheOwnersScissorRectangleCutsItsObjects)
+{
+    CNode* row = CObject::CreateObject<CNode>();
+    FRect window(200, 200, 200, 200); // px 50..100
+    row->SetScissorRect(&window);
+    RenderObject* clipped = Sprite(RPASS_GUI_2D, nullptr, 100, 100, 400, 400, Color(0, 1, 0, 1), BM_Disabled);
+    clipped->m_Owner = row; // px 25..125 without the rectangle
+    RenderObject* after = Sprite(RPASS_GUI_2D, nullptr, 80, 80, 560, 40, Color(1, 0, 0, 1), BM_Disabled);
+    after->m_Depth = 1; // sorted after the clipped one; px 20..160 x 20..30
+    Frame();
+
+    ExpectPixel(75, 75, Green, "inside the rectangle");
+    ExpectPixel(35, 75, Black, "left of the rectangle");
+    ExpectPixel(75, 115, Black, "below the rectangle");
+    ExpectPixel(110, 60, Black, "right of the rectangle");
+    ExpectPixel(140, 25, Red, "an object without a rectangle, drawn after");
+
+    clipped->m_Owner = nullptr;
+    row->Destroy();
+    CObject::ReleaseDestroyedObjects();
 }
 
 // A turn about z alone counts: the sprite helper must not wait for all three angles to be non-zero.

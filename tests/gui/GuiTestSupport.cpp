@@ -128,3 +128,52 @@ CTextNode* GuiFixture::AddText(const std::string& text, const Vector3& position)
     AddToWorld({node});
     return node;
 }
+
+void PointerFixture::SetUp()
+{
+    GuiFixture::SetUp();
+    m_Input = std::make_unique<CInput>();
+    GInput = m_Input.get();
+    m_Game->OnPlay(false);
+}
+
+void PointerFixture::TearDown()
+{
+    GuiFixture::TearDown();
+    GInput = nullptr;
+    m_Input.reset();
+}
+
+void PointerFixture::Step(int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        RunFrame(*m_Game, 1.0f / 60.0f, m_Input.get());
+}
+
+void PointerFixture::Press(const Vector3& position)
+{
+    GInput->m_MousePos = position;
+    GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, InputAction::IA_Press, position));
+    Step();
+}
+
+void PointerFixture::Move(const Vector3& delta)
+{
+    GInput->m_MousePos += delta;
+    GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, InputAction::IA_Move, delta));
+    Step();
+}
+
+void PointerFixture::Release()
+{
+    GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, InputAction::IA_Release, GInput->m_MousePos));
+    Step();
+}
+
+void PointerFixture::SlowDrag(const Vector3& from, const Vector3& by)
+{
+    Press(from);
+    Move(by);
+    Step(30);
+    Release();
+}

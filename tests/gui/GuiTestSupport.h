@@ -7,6 +7,7 @@
 #include "gui/FontManager.h"
 #include "resources/ResourceManager.h"
 #include "scene/Game.h"
+#include "scene/Input.h"
 #include "tests/support/FakeRenderServices.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SceneBuilders.h"
@@ -54,4 +55,21 @@ protected:
     std::unique_ptr<CResourceManager> m_Resources;
     std::unique_ptr<CFontManager> m_Fonts;
     std::unique_ptr<CGame> m_Game;
+};
+
+// The same world playing, driven by pointer events through the real input queue, one frame per event.
+class PointerFixture : public GuiFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Step(int frames = 1);
+    void Press(const Vector3& position);
+    void Move(const Vector3& delta);
+    void Release();
+    // A drag whose moves are old by the release, so it ends without a flick.
+    void SlowDrag(const Vector3& from, const Vector3& by);
+
+    std::unique_ptr<CInput> m_Input;
 };

@@ -12,52 +12,9 @@ namespace
 {
 using namespace InputAction;
 
-class ListCtrlTest : public GuiFixture
+class ListCtrlTest : public PointerFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_Input = std::make_unique<CInput>();
-        GInput = m_Input.get();
-        m_Game->OnPlay(false);
-    }
-    void TearDown() override
-    {
-        GuiFixture::TearDown();
-        GInput = nullptr;
-        m_Input.reset();
-    }
-    void Step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            RunFrame(*m_Game, 1.0f / 60.0f, m_Input.get());
-    }
-    void Press(const Vector3& position)
-    {
-        GInput->m_MousePos = position;
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Press, position));
-        Step();
-    }
-    void Move(const Vector3& delta)
-    {
-        GInput->m_MousePos += delta;
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Move, delta));
-        Step();
-    }
-    void Release()
-    {
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Release, GInput->m_MousePos));
-        Step();
-    }
-    // A drag that has come to rest before the release (no flick).
-    void SlowDrag(const Vector3& from, const Vector3& by)
-    {
-        Press(from);
-        Move(by);
-        Step(30);
-        Release();
-    }
 
     // A vertical list at (100, 100) with a 200 x 100 window and `items` rows 20 high.
     CListCtrlNode* AddList(int items)
@@ -76,7 +33,6 @@ protected:
     }
     void OnEvent(CNode*, unsigned char event, void* payload) { m_Selections.push_back(*static_cast<int*>(payload)); }
 
-    std::unique_ptr<CInput> m_Input;
     std::vector<int> m_Selections;
 };
 } // namespace

@@ -33,55 +33,20 @@ struct SSoundRecorder : IGuiSounds
     void PlaySample(const std::string& name) override { m_Played.push_back(name); }
 };
 
-class WidgetTest : public GuiFixture
+class WidgetTest : public PointerFixture
 {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        m_Input = std::make_unique<CInput>();
-        GInput = m_Input.get();
-        m_Game->OnPlay(false);
+        PointerFixture::SetUp();
         InstallGuiSounds(&m_Sounds);
     }
     void TearDown() override
     {
         InstallGuiSounds(nullptr);
-        GuiFixture::TearDown();
-        GInput = nullptr;
-        m_Input.reset();
+        PointerFixture::TearDown();
     }
 
-    void Step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            RunFrame(*m_Game, 1.0f / 60.0f, m_Input.get());
-    }
-    void Press(const Vector3& position)
-    {
-        GInput->m_MousePos = position;
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Press, position));
-        Step();
-    }
-    void Move(const Vector3& delta)
-    {
-        GInput->m_MousePos += delta;
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Move, delta));
-        Step();
-    }
-    void Release()
-    {
-        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, IA_Release, GInput->m_MousePos));
-        Step();
-    }
-    // A drag whose moves are old by the release, so it ends without a flick.
-    void SlowDrag(const Vector3& from, const Vector3& by)
-    {
-        Press(from);
-        Move(by);
-        Step(30);
-        Release();
-    }
 
     void Listen(CNode* node, unsigned char event) { node->GetEventListener(event)->Connect(this, &WidgetTest::OnEvent); }
     void OnEvent(CNode* node, unsigned char event, void* payload)
@@ -143,7 +108,6 @@ protected:
         return flow;
     }
 
-    std::unique_ptr<CInput> m_Input;
     SSoundRecorder m_Sounds;
     std::vector<SEventRecord> m_Events;
 };

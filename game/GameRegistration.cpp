@@ -1,5 +1,19 @@
 #include "game/GameRegistration.h"
 
+#include "game/effects/ACAnimation.h"
+#include "game/effects/AnimControllerNode.h"
+#include "game/effects/Fireworks.h"
+#include "game/effects/JointsVisualizer.h"
+#include "game/effects/LightShafts.h"
+#include "game/effects/MagicDust.h"
+#include "game/effects/SFX_Chaos.h"
+#include "game/effects/SFX_Flash.h"
+#include "game/effects/SFX_Highlight.h"
+#include "game/effects/SFX_Pulse.h"
+#include "game/effects/SFX_Roll.h"
+#include "game/effects/SFX_ShowHide.h"
+#include "game/effects/SFX_Swing.h"
+#include "game/effects/SFX_Wave.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -16,7 +30,8 @@ namespace
 // Reflected structures of the game state: the rows of the level, pack and profile tables.
 std::vector<CStruct*> GameStructures()
 {
-    return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct()};
+    return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct(),
+            ACAnimation::GetStaticStruct(), ACAnimationSet::GetStaticStruct()};
 }
 
 // Game node classes with their editor categories, in the order they are assigned. The web objects,
@@ -33,6 +48,19 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebLink::GetStaticClass, nullptr},
         {&CGOWebController::GetStaticClass, "Skeinly"},
         {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
+        {&CLightShafts::GetStaticClass, "Drawables"},
+        {&CFireworks::GetStaticClass, "Drawables"},
+        {&CGOMagicDust::GetStaticClass, "Drawables"},
+        {&CSFX_Swing::GetStaticClass, "Special FXs"},
+        {&CSFX_Chaos::GetStaticClass, "Special FXs"},
+        {&CSFX_Flash::GetStaticClass, "Special FXs"},
+        {&CSFX_Roll::GetStaticClass, "Special FXs"},
+        {&CSFX_Pulse::GetStaticClass, "Special FXs"},
+        {&CSFX_Wave::GetStaticClass, "Special FXs"},
+        {&CSFX_ShowHide::GetStaticClass, "Special FXs"},
+        {&CSFX_Highlight::GetStaticClass, "Special FXs"},
+        {&CGOJointsVisualizer::GetStaticClass, "Game Object"},
+        {&CAnimControllerNode::GetStaticClass, "Logic"},
     };
     return classes;
 }

@@ -100,12 +100,13 @@ void CFireworks::Burst(const SSpark& rocket)
     const Color color = BurstColor();
     const Color flash = Color(1.0f, 1.0f, 0.9f, 1.0f);
     const unsigned count = std::min<unsigned>(m_NumParticles, MaxSparks - unsigned(std::min<size_t>(m_Sparks.size(), MaxSparks)));
-    const float speed = Rand(2.6f, 3.4f);
+    const float speed = Rand(3.2f, 4.0f);
     for (unsigned i = 0; i < count; ++i)
     {
-        // Evenly around the circle with a little jitter, so the burst reads as a sphere of sparks.
+        // Evenly around the circle with a little jitter; most sparks fly at full speed and some slower,
+        // so the burst reads as a sphere of sparks seen from the front rather than a ring.
         const float angle = (float(i) + Rand(-0.3f, 0.3f)) * (2.0f * MathUtils::Pi / float(std::max(count, 1u)));
-        const float s = speed * Rand(0.8f, 1.05f);
+        const float s = speed * (i % 3 == 0 ? Rand(0.35f, 0.8f) : Rand(0.85f, 1.05f));
         SSpark spark;
         spark.m_Position = rocket.m_Position;
         spark.m_Velocity = Vector3(std::cos(angle) * s, std::sin(angle) * s, 0.0f) + rocket.m_Velocity * 0.3f;
@@ -207,8 +208,8 @@ void CFireworks::BuildGeometry()
         const uint8_t head[4] = {ToByte(spark.m_Color.r), ToByte(spark.m_Color.g), ToByte(spark.m_Color.b), ToByte(alpha)};
         const uint8_t tail[4] = {head[0], head[1], head[2], 0};
         const float size = spark.m_Size * (spark.m_Rocket ? 1.0f : (1.0f - 0.5f * t));
-        const Vector3 streakTail = spark.m_Position - spark.m_Velocity * (spark.m_Rocket ? StreakTime * 2.5f : StreakTime);
-        WriteQuad(&m_StreakVertices[i * 4], spark.m_Position, streakTail, size * 0.3f, head, tail, true);
+        const Vector3 streakTail = spark.m_Position - spark.m_Velocity * StreakTime;
+        WriteQuad(&m_StreakVertices[i * 4], spark.m_Position, streakTail, size * 0.45f, head, tail, true);
         WriteQuad(&m_HeadVertices[i * 4], spark.m_Position + Vector3(0.0f, size, 0.0f),
                   spark.m_Position - Vector3(0.0f, size, 0.0f), size, head, head, false);
     }
@@ -258,7 +259,8 @@ void CFireworks::CreateRenderObjects()
         *batch.slot = object;
         if (!object)
             continue;
-        object->m_Flags |= RenderObject::RF_WorldSpace | RenderObject::RF_NoRenderTarget;
+        // Streaks fade from head to tail across each triangle: they need Gouraud shading.
+        object->m_Flags |= RenderObject::RF_WorldSpace | RenderObject::RF_NoRenderTarget | RenderObject::RF_Smooth;
         object->m_Primitive = RenderObject::RP_Triangles;
         object->m_VertexFormat = 10;
         object->m_Vertices = batch.vertices->data();
@@ -266,7 +268,7 @@ void CFireworks::CreateRenderObjects()
         object->m_MaterialKind = batch.texture ? RenderObject::RM_Texture : RenderObject::RM_Color;
         object->m_Texture = batch.texture;
         object->m_BlendMode = int(m_BlendMode);
-        object->m_Depth = int16_t(GetAbsoluteLayer() + batch.depth);
+        object->m_Depth = int16_t(batch.depth); // on top of the node's own layer
         object->m_Count = 0;
         object->m_IndexCount = 0;
     }

@@ -23,8 +23,8 @@ class CFireworks : public CNode
 public:
     static constexpr unsigned MaxSparks = 2048;
     static constexpr float Gravity = 2.2f;    // units/s^2 on sparks; rockets feel more
-    static constexpr float Drag = 1.6f;       // per second
-    static constexpr float StreakTime = 0.09f; // seconds of flight a streak shows
+    static constexpr float Drag = 1.2f;       // per second
+    static constexpr float StreakTime = 0.3f; // seconds of flight a streak shows
 
     CFireworks();
     void InitClass(CPropertyBuilder& builder);

@@ -126,7 +126,6 @@ void CGOJointsVisualizer::CreateRenderObjects()
     object->m_Texture = m_TextureObject;
     object->m_MaterialKind = m_TextureObject ? RenderObject::RM_Texture : RenderObject::RM_Color;
     object->m_BlendMode = BM_Alpha; // the rope's frayed edges
-    object->m_Depth = int16_t(GetAbsoluteLayer());
     object->m_Count = 0;
     BuildQuads();
 }

@@ -190,7 +190,8 @@ void CLightShafts::CreateRenderObjects()
     if (!object)
         return;
     m_RenderObject = object;
-    object->m_Flags |= RenderObject::RF_WorldSpace | RenderObject::RF_NoRenderTarget;
+    // Rays fade along their length across each triangle: they need Gouraud shading.
+    object->m_Flags |= RenderObject::RF_WorldSpace | RenderObject::RF_NoRenderTarget | RenderObject::RF_Smooth;
     object->m_Primitive = RenderObject::RP_Triangles;
     object->m_VertexFormat = 10;
     object->m_Vertices = m_Vertices.data();
@@ -198,7 +199,6 @@ void CLightShafts::CreateRenderObjects()
     object->m_MaterialKind = m_TextureObject ? RenderObject::RM_Texture : RenderObject::RM_Color;
     object->m_Texture = m_TextureObject;
     object->m_BlendMode = int(m_BlendMode);
-    object->m_Depth = int16_t(GetAbsoluteLayer());
     object->m_Count = 0;
     object->m_IndexCount = 0;
     BuildGeometry();

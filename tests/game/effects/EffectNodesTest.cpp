@@ -292,6 +292,22 @@ TEST_F(EffectNodesTest, AnimControllerNeverRepeatsAnAnimationButIdle)
     sprite->Destroy();
 }
 
+TEST_F(EffectNodesTest, AnimControllerOnSomethingElseLogsAndDoesNothing)
+{
+    CLogCapture log;
+    CNode* plain = MakeNode("Plain");
+    auto* controller = MakeNode<CAnimControllerNode>("Chooser", plain);
+    controller->m_AnimSets.resize(1);
+    controller->m_AnimSets[0].m_Animations = {Choice("blink", 1)};
+    Start({plain});
+    EXPECT_EQ(controller->GetSprite(), nullptr);
+    EXPECT_TRUE(log.Contains("is no motion sprite"));
+    const std::string name = "idle";
+    plain->EmitEvent(CNode::NE_AnimationFinished, const_cast<std::string*>(&name));
+    Tick(1);
+    plain->Destroy();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Registration
 

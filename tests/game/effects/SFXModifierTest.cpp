@@ -11,6 +11,7 @@
 #include "game/effects/SFX_Wave.h"
 #include "scene/World.h"
 #include "tests/game/effects/EffectsTestScene.h"
+#include "tests/support/LogCapture.h"
 
 #include <cmath>
 #include <functional>
@@ -287,4 +288,30 @@ TEST_F(SFXModifierTest, ShowHideSetsTheStartStateAndBlinksWithFades)
     }
     EXPECT_TRUE(shown->IsShown()) << "no times: no blinking";
     EXPECT_FALSE(hidden->IsShown());
+}
+
+// Misplaced or badly set modifiers log once and leave their parents in a usable state.
+TEST_F(SFXModifierTest, BadSetupsAreLoggedAndLeaveTheParentUsable)
+{
+    CLogCapture log;
+    CNode* plain = MakeNodeAt("Plain", Vector3());
+    MakeNode<CSFX_Highlight>("Glow", plain);
+    CNode* still = MakeNodeAt("Still", Vector3());
+    MakeNode<CSFX_Wave>("Wave", still)->m_Time = 0.0f;
+    CNode* rolled = Parent("Rolled");
+    auto* roll = MakeNode<CSFX_Roll>("Roll", rolled);
+    roll->m_Angle = 7;
+    roll->m_Range = 10.0f;
+    roll->m_Speed = 1.0f;
+    Start({plain, still, rolled});
+    const float time = Tick(10);
+
+    EXPECT_EQ(plain->GetNumChildren(), 0u) << "a highlight without a drawable removes itself";
+    EXPECT_TRUE(log.Contains("is no drawable"));
+    EXPECT_EQ(still->GetTransparency(), 1.0f) << "a wave of no length stays still";
+    EXPECT_EQ(still->GetTransform()->GetScale(), Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(log.Count("wave time 0 is not usable"), 1u);
+    EXPECT_NEAR(rolled->GetTransform()->GetRotation().z, 10.0f * std::sin(time), Tolerance) << "an unknown axis rolls z";
+    EXPECT_EQ(rolled->GetTransform()->GetRotation().x, 5.0f);
+    EXPECT_EQ(log.Count("axis 7 does not exist"), 1u);
 }

@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "game/effects/ACAnimation.h"
+#include "game/effects/ACAnimationSet.h"
 #include "game/effects/AnimControllerNode.h"
 #include "game/effects/Fireworks.h"
 #include "game/effects/JointsVisualizer.h"

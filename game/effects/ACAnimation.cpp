@@ -1,7 +1,6 @@
 #include "game/effects/ACAnimation.h"
 
 VESK_IMPLEMENT_STRUCT(ACAnimation)
-VESK_IMPLEMENT_STRUCT(ACAnimationSet)
 
 void ACAnimation::InitStruct(CPropertyBuilder& builder)
 {
@@ -9,10 +8,4 @@ void ACAnimation::InitStruct(CPropertyBuilder& builder)
     VESK_PROPERTY(builder, Probability, IProperty::PF_Editable);
     VESK_PROPERTY(builder, Loops, IProperty::PF_Editable);
     VESK_PROPERTY(builder, Sound, IProperty::PF_Editable);
-}
-
-void ACAnimationSet::InitStruct(CPropertyBuilder& builder)
-{
-    VESK_PROPERTY(builder, Name, IProperty::PF_Editable);
-    VESK_PROPERTY(builder, Animations, IProperty::PF_Editable);
 }

@@ -3,7 +3,6 @@
 #include "reflection/PropertyBuilder.h"
 
 #include <cstdint>
-#include <vector>
 
 // One choice of an animation controller: the animation, its weight among the set, how many loops it
 // plays once chosen (0 counts as one) and a sound to play with it (empty: none).
@@ -16,14 +15,4 @@ struct ACAnimation
     uint8_t m_Probability = 1;
     uint8_t m_Loops = 1;
     CName m_Sound;
-};
-
-// A named set of choices (CAnimControllerNode plays from its first set).
-struct ACAnimationSet
-{
-    VESK_DECLARE_STRUCT(ACAnimationSet)
-    void InitStruct(CPropertyBuilder& builder);
-
-    CName m_Name;
-    std::vector<ACAnimation> m_Animations;
 };

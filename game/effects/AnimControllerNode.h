@@ -1,5 +1,5 @@
 #pragma once
-#include "game/effects/ACAnimation.h"
+#include "game/effects/ACAnimationSet.h"
 #include "scene/Node.h"
 
 #include <string>

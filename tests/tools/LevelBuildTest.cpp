@@ -65,7 +65,7 @@ TEST_F(LevelBuildTest, BadLinesFailWithTheLineAndWhatIsWrong)
         {"level speed=2", "t.level:1: unknown level setting \"speed=2\""},
         {"berry B1 1,2", "t.level:1: unknown line \"berry\""},
         {"strand A B\n  CNode X", "t.level:2: an indented line belongs under"},
-        {"animal O owl 1,1 eats=honey", "t.level:1: unknown property \"eats\""},
+        {"animal O owl 1,1 eats=honey", "t.level:1: unknown property \"FoodType\" of class CNode"},
         {"node CSpriteNode", "t.level:1: expected \"node <class> <name>"},
     };
     for (const auto& c : cases)

@@ -118,7 +118,19 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                     else if (what == "knot" || what == "nail")
                         out = "<" + what + "> " + name + " Body/Transform.Position=" + position + rest;
                     else if (what == "animal")
-                        out = "<eater_" + words[2] + "> " + name + " Transform.Position=" + position + rest;
+                    {
+                        // The two settings every animal has get short names.
+                        std::string settings;
+                        for (std::string word : std::vector<std::string>(words.begin() + long(form->m_Fixed), words.end()))
+                        {
+                            if (word.rfind("eats=", 0) == 0)
+                                word = "FoodType=" + word.substr(5);
+                            else if (word.rfind("amount=", 0) == 0)
+                                word = "Amount=" + word.substr(7);
+                            settings += Rest({word}, 0);
+                        }
+                        out = "<eater_" + words[2] + "> " + name + " Transform.Position=" + position + settings;
+                    }
                     else
                         out = "<" + words[2] + "> " + name + " Transform.Position=" + position + rest;
                     childrenAllowed = true;

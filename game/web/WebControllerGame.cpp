@@ -107,6 +107,8 @@ void CGOWebControllerGame::OnPostLoad()
     CGOWebController::OnPostLoad();
     m_RemainingTime = m_TimeOut;
     PlaceCamera();
+    // The aim help shows only while a throw is armed.
+    ShowAimNodes(false, false, false);
     m_Eaters.clear();
     if (CNode* parent = GetParent())
         for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())

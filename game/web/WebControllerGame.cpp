@@ -54,6 +54,12 @@ CNode* FindLevelNode(const char* name)
     return root ? root->FindChildByCName(CName(name), true) : nullptr;
 }
 
+// The aim nodes are placed and turned every frame; a node authored without a transform gets one.
+CTransform* PlacementOf(CNode* node)
+{
+    return node->GetTransform() ? node->GetTransform() : node->CreateTransform();
+}
+
 bool IsEaterNode(CNode* node)
 {
     return dynamic_cast<IWebEater*>(node) || IsOfWebClass(node, "CGOEater");
@@ -359,19 +365,22 @@ bool CGOWebControllerGame::AimHelpOffered()
 
 void CGOWebControllerGame::ShowAimNodes(bool line, bool reflection, bool collider)
 {
-    if (CNode* node = FindLevelNode("AimLine"))
-        node->Show(line);
-    if (CNode* node = FindLevelNode("AimLineReflection"))
-        node->Show(reflection);
-    if (CNode* node = FindLevelNode("AimCollider"))
-        node->Show(collider);
+    const std::pair<const char*, bool> nodes[] = {{"AimLine", line}, {"AimLineReflection", reflection}, {"AimCollider", collider}};
+    for (const auto& [name, shown] : nodes)
+        if (CNode* node = FindLevelNode(name))
+        {
+            // A sprite shown without a transform draws nothing until it is shown again.
+            PlacementOf(node);
+            node->Show(shown);
+        }
 }
 
 void CGOWebControllerGame::UpdateAimLine()
 {
     CNode* line = m_Dragged ? FindLevelNode("AimLine") : nullptr;
-    if (!line || !line->IsShown() || !line->GetTransform())
+    if (!line || !line->IsShown())
         return;
+    CTransform* lineTransform = PlacementOf(line);
     const SAimHit aim = ComputeAim();
     if (aim.m_Direction.LengthSquared() == 0.0f)
         return;
@@ -384,29 +393,29 @@ void CGOWebControllerGame::UpdateAimLine()
             reflection->Show(false);
         if (collider)
             collider->Show(false);
-        line->GetTransform()->SetScale(Vector3(1.0f, 1.0f, 1.0f));
+        lineTransform->SetScale(Vector3(1.0f, 1.0f, 1.0f));
     }
     else
     {
         // The line's length runs from its start to the hit, in units of half the ray.
-        line->GetTransform()->SetScale(Vector3(1.0f, 2.0f * (AimLineStart / AimLength + aim.m_Fraction), 1.0f));
+        lineTransform->SetScale(Vector3(1.0f, 2.0f * (AimLineStart / AimLength + aim.m_Fraction), 1.0f));
         const Vector3 at(aim.m_Point.x, aim.m_Point.y, 0.0f);
         CNode* shown = aim.m_Bounces ? reflection : collider;
         CNode* hidden = aim.m_Bounces ? collider : reflection;
         if (hidden)
             hidden->Show(false);
-        if (shown && shown->GetTransform())
+        if (shown)
         {
-            shown->GetTransform()->SetPosition(at);
-            shown->GetTransform()->SetRotation(
+            PlacementOf(shown)->SetPosition(at);
+            PlacementOf(shown)->SetRotation(
                 Vector3(0.0f, 0.0f, aim.m_Bounces ? AimAngle(aim.m_Reflected) : angle + 90.0f));
             shown->Show(true);
         }
     }
     const Vector3 body = m_Dragged->GetBodyPosition();
-    line->GetTransform()->SetPosition(
+    lineTransform->SetPosition(
         Vector3(body.x + aim.m_Direction.x * AimLineStart, body.y + aim.m_Direction.y * AimLineStart, 0.0f));
-    line->GetTransform()->SetRotation(Vector3(0.0f, 0.0f, angle));
+    lineTransform->SetRotation(Vector3(0.0f, 0.0f, angle));
 }
 
 void CGOWebControllerGame::OnLetGo()

@@ -15,6 +15,7 @@
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
+#include "render/Camera.h"
 #include "render/GfxDriver.h"
 #include "render/RenderPass.h"
 #include "render/Renderer.h"
@@ -143,15 +144,12 @@ void CGOWebControllerGame::OnPostLoad()
 
 void CGOWebControllerGame::PlaceCamera()
 {
-    CNode* camera = GWorld ? GWorld->GetDefaultCamera() : nullptr;
+    auto* camera = GWorld ? Cast<CCamera>(GWorld->GetDefaultCamera()) : nullptr;
     if (!camera)
         return;
     // Desktop screens are never small, so the camera keeps its full distance.
-    CTransform* transform = camera->GetTransform() ? camera->GetTransform() : camera->CreateTransform();
-    transform->SetPosition(Vector3(CameraX, 0.0f, CameraDistance));
-    transform->Update();
-    RenderServices().SetCameraRotation(camera, 0.0f, 0.0f);
-    RenderServices().UpdateCameraView(camera);
+    camera->SetRotation(0.0f, 0.0f);
+    camera->SetPosition(Vector3(CameraX, 0.0f, CameraDistance));
 }
 
 void CGOWebControllerGame::OnRelease()

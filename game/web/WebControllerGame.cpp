@@ -301,7 +301,9 @@ CGOWebControllerGame::SAimHit CGOWebControllerGame::ComputeAim() const
     aim.m_Point = rest + d * (AimLength * aim.m_Fraction);
     const float along = d.x * aim.m_Normal.x + d.y * aim.m_Normal.y;
     aim.m_Reflected = d - aim.m_Normal * (2.0f * along);
-    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner);
+    // Only walls bounce: food, animals and enemies take the copy.
+    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner) &&
+                    !IsEaterNode(aim.m_Owner) && !IsOfWebClass(aim.m_Owner, "CGOEnemy");
     return aim;
 }
 

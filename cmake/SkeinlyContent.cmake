@@ -83,3 +83,11 @@ endfunction()
 function(skeinly_add_rigs)
   _skeinly_add_tool_outputs(rigbake mspr rigs rig ${ARGN})
 endfunction()
+
+# skeinly_add_levels(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.level> ...)   -> <dir>/<file>.zip
+# Levels place template instances, so they build after the templates, like scenes.
+function(skeinly_add_levels)
+  _skeinly_add_tool_outputs(levelbuild zip levels level ${ARGN}
+    TOOL_ARGS --templates "${SKEINLY_TEMPLATE_DIR}"
+    DEPENDS ${SKEINLY_TEMPLATE_LISTS})
+endfunction()

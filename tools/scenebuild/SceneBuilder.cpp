@@ -108,10 +108,12 @@ void CSceneBuilder::ParseStrandLine(int line, const std::vector<std::string>& wo
         m_Diagnostics.Error(line, "strands are made in scenes, not in templates");
     else if (indent != 0)
         m_Diagnostics.Error(line, "\"strand\" lines are not indented");
-    else if (words.size() != 3)
-        m_Diagnostics.Error(line, "expected \"strand <web object path> <web object path>\"");
+    else if (words.size() < 3)
+        m_Diagnostics.Error(line, "expected \"strand <web object path> <web object path> [<path> ...]\"");
     else
-        m_Strands.push_back({line, words[1], words[2]});
+        // A chain: each object is tied to the next.
+        for (size_t i = 1; i + 1 < words.size(); ++i)
+            m_Strands.push_back({line, words[i], words[i + 1]});
 }
 
 CObject* CSceneBuilder::FindNode(const std::string& path, const SBuiltNode* top, std::string& error) const

@@ -27,7 +27,7 @@ class CNode;
 // ("Body1=@Spider.Body"), in a template file at the template's own node ("Body1=@Body"; "@" alone is
 // the template itself). References are resolved once every node is built, so they may point ahead.
 // A scene line "strand A B" ties the web objects at the paths A and B with a strand, as the level
-// editor links them.
+// editor links them; "strand A B C" ties A to B and B to C.
 //
 // A class word in angle brackets makes the node an instance of a node template ("<rowan> Rowan1"):
 // it is saved as the template's name and what differs from it. A property key may start with the

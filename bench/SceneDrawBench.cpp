@@ -6,6 +6,7 @@
 #include "app/Configuration.h"
 #include "app/System.h"
 #include "core/ErrorSystem.h"
+#include "core/Log.h"
 #include "files/FileManager.h"
 #include "render/Renderer.h"
 #include "resources/ResourceManager.h"

@@ -3,6 +3,7 @@
 #include "app/Configuration.h"
 #include "app/System.h"
 #include "core/ErrorSystem.h"
+#include "core/Log.h"
 #include "drawables/SpriteDeformerGrid.h"
 #include "drawables/SpriteNode.h"
 #include "files/FileManager.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,9 +27,9 @@
 namespace
 {
 constexpr int W = 512, H = 384;
-// The picture is 37 x 23 texels: odd sizes, so the loose texture is padded and the atlas entry is not
-// at a power-of-two place.
-constexpr unsigned PW = 37, PH = 23;
+// Power-of-two sides: the loose texture is the picture itself, clamped at its edges, which is what the
+// extruded border of an atlas entry must reproduce. The entry itself sits at no power-of-two place.
+constexpr unsigned PW = 32, PH = 16;
 
 class AtlasPictureTest : public testing::Test
 {
@@ -71,7 +73,7 @@ protected:
     }
 
     // "loose" has only its own picture; "packed" is the same picture in an atlas between two magenta
-    // neighbours, with its own (wrong, green) loose picture that must not be drawn.
+    // neighbours, with its own (wrong, blue) loose picture that must not be drawn.
     void WriteData()
     {
         Image picture, neighbour, decoy;
@@ -83,7 +85,7 @@ protected:
                 neighbour.SetPixel(x, y, ColorRGBA(255, 0, 255, 255));
         for (unsigned y = 0; y < PH; ++y)
             for (unsigned x = 0; x < PW; ++x)
-                decoy.SetPixel(x, y, ColorRGBA(0, 255, 0, 255));
+                decoy.SetPixel(x, y, ColorRGBA(0, 0, 255, 255));
         ASSERT_TRUE(picture.Save(m_Folder.Path("data/textures/loose.png").c_str()));
         ASSERT_TRUE(decoy.Save(m_Folder.Path("data/textures/packed.png").c_str()));
 
@@ -165,28 +167,23 @@ TEST_F(AtlasPictureTest, ASpriteFromAnAtlasEntryLooksLikeItsOwnPicture)
     const auto shot = Shoot();
     ASSERT_EQ(shot->GetWidth(), unsigned(W));
 
-    // Inside the pictures texel for texel; at their rims the loose picture blends with its transparent
-    // padding where the atlas repeats its edge, so a few rim pixels may differ by more.
-    unsigned compared = 0, differing = 0, farOff = 0, magenta = 0, green = 0;
+    // Texel for texel, edges included: without the repeated border the neighbours (or the page's empty
+    // texels) would be filtered into the rims.
+    auto isClear = [](const ColorRGBA& c) { return c.r == 64 && c.g == 64 && c.b == 64; };
+    unsigned drawn = 0, differing = 0, magenta = 0, decoy = 0;
     for (unsigned y = 0; y < unsigned(H); ++y)
         for (unsigned x = 0; x < unsigned(W / 2); ++x)
         {
             const ColorRGBA a = shot->GetPixel(x, y), b = shot->GetPixel(x + W / 2, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            if (a.r != 64 || a.g != 64 || a.b != 64 || b.r != 64 || b.g != 64 || b.b != 64)
-                ++compared;
-            if (d > 3)
-                ++differing;
-            if (d > 96)
-                ++farOff;
-            if (b.r > 200 && b.g < 60 && b.b > 200)
-                ++magenta;
-            if (b.g > 200 && b.r < 60 && b.b < 60)
-                ++green;
+            if (isClear(a) && isClear(b))
+                continue;
+            ++drawn;
+            differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 4;
+            magenta += b.r > 200 && b.g < 60 && b.b > 200;
+            decoy += b.b > 240 && b.r < 30 && b.g < 30;
         }
-    EXPECT_GT(compared, 3000u) << "the sprites were drawn";
-    EXPECT_LT(differing, compared / 20) << "only rim pixels may differ";
-    EXPECT_EQ(farOff, 0u);
+    EXPECT_GT(drawn, 2000u) << "the sprites were drawn";
+    EXPECT_EQ(differing, 0u);
     EXPECT_EQ(magenta, 0u) << "a neighbour in the atlas bled into the sprite";
-    EXPECT_EQ(green, 0u) << "the loose picture was drawn instead of the atlas entry";
+    EXPECT_EQ(decoy, 0u) << "the loose picture was drawn instead of the atlas entry";
 }

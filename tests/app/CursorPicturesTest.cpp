@@ -4,7 +4,7 @@
 
 #include "files/FileManager.h"
 #include "resources/Image.h"
-#include "tests/support/CoreTestServices.h"
+#include "core/Log.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHost.h"
@@ -26,7 +26,8 @@ protected:
     {
         if (!fs::exists(kBuiltData / "textures.pack") || !fs::exists(kBuiltData / "textures/cursor_open.png"))
             GTEST_SKIP() << "the textures and their pack are not built";
-        m_Log = &StartRecordingCoreTestServices();
+        m_Log = new CRecordingLog;
+        GLog = m_Log;
         // An application folder with no loose data at all.
         GFileManager = new CFileManager("data", m_Folder.Root().string());
     }
@@ -36,8 +37,9 @@ protected:
         Image::CloseTexturePack();
         delete GFileManager;
         GFileManager = nullptr;
-        if (m_Log)
-            StopCoreTestServices();
+        if (GLog == m_Log)
+            GLog = nullptr;
+        delete m_Log;
     }
 
     CTempFolder m_Folder{"skeinly_cursors"};

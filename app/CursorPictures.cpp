@@ -41,7 +41,7 @@ bool ReadCursorPicture(const std::string& texture, HostCursorPicture& picture)
     const bool read = image.LoadHeader(path.c_str(), true) && image.LoadData();
     const unsigned width = image.GetOrignalWidth(), height = image.GetOrignalHeight();
     VESK_CHECK_V(read && width && height && (image.GetFormat() == IF_RGB || image.GetFormat() == IF_RGBA), false,
-                 "Cursor %s: %s cannot be read as an RGB or RGBA picture; the system cursor stays", texture.c_str(),
+                 "Cursor %s: %s cannot be read as an RGB or RGBA picture; using the system cursor", texture.c_str(),
                  path.c_str());
     VESK_CHECK_V(image.FlipVertical() && image.Crop(IRect(0, 0, int(width), int(height))), false,
                  "Cursor %s: %s cannot be cut to %u x %u", texture.c_str(), path.c_str(), width, height);

@@ -87,7 +87,7 @@ TEST_F(CursorPicturesTest, AMissingPictureIsNamedAndLeavesTheSystemCursor)
     EXPECT_EQ(HandCursorPicturesToHost(*host), 0u);
     EXPECT_EQ(host->GetCursorPicture(EHostCursor::OpenHand), nullptr);
     EXPECT_TRUE(m_Log->Contains("Cursor cursor_open")) << "the log names the cursor";
-    EXPECT_TRUE(m_Log->Contains("the system cursor stays"));
+    EXPECT_TRUE(m_Log->Contains("using the system cursor"));
 
     // A picture too small to hold the hot spot's place still gets one inside it.
     fs::create_directories(m_Folder.Root() / "data/textures");

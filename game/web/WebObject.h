@@ -48,6 +48,17 @@ public:
         RE_EatenCrumbs = 5,
     };
 
+    // How long the effects of the removals and of undo play, seconds.
+    static constexpr float PuffLifetime = 1.5f;
+    static constexpr float CrumbsLifetime = 0.3f;
+    static constexpr float FadeOutTime = 0.1f;
+
+    // A detached instance of the template at `at`, set to play for `lifetime` seconds and then destroy
+    // itself; the caller adds it where it belongs. Null (nothing shown) without the template.
+    static CNode* SpawnEffect(const std::string& templateName, const Vector3& at, float lifetime);
+    // A particle effect emits for `lifetime` and goes when its particles have; any other node goes then.
+    static void SelfDestroyAfter(CNode* effect, float lifetime);
+
     CGOWebObject();
     void InitClass(CPropertyBuilder& builder);
 
@@ -121,8 +132,7 @@ private:
     CPhysicsBody2DNode* FindBody() const;
     // Shows `texture` on the sprite (no sprite: nothing to show).
     void ShowTexture(const std::string& texture);
-    // A template instance at the body's position, self-destroying after `lifetime` (0: its own).
-    CNode* SpawnEffect(const std::string& templateName, const Vector3& at, float lifetime);
+    void DetachEffectsAndDestroy();
 
     struct SUndo
     {

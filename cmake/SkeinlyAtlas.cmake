@@ -4,7 +4,8 @@
 # goes into the atlas "atlas_<folder>" when its source lies in one of the GROUPS folders, it has alpha and
 # neither side is above MAX_SIDE. Pictures that repeat (strands, tiles, walls) must live in other folders:
 # an atlas entry is clamped to its own rectangle and cannot wrap. So must pictures that drawables address
-# as a whole texture (particles, trails): only sprites read an entry's rectangle.
+# as a whole texture (particles, trails, motion sprites' rig atlases): only sprites read an entry's
+# rectangle.
 
 include(${CMAKE_CURRENT_LIST_DIR}/SkeinlyArt.cmake)
 

@@ -4,6 +4,7 @@
 #include "app/EngineClient.h"
 #include "app/System.h"
 #include "app/Configuration.h"
+#include "app/CursorPictures.h"
 #include "app/GameDescription.h"
 #include "app/GuiSystemModules.h"
 #include "audio/AudioStartup.h"
@@ -171,6 +172,8 @@ bool RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
         return false;
     }
     SetWindowIcon(host);
+    // Read through the engine's files once they know the packs: the hands come from the texture pack.
+    HandCursorPicturesToHost(host);
     if (options.quitAfterFrames)
         client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
 

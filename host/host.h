@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 // The host layer: everything the shell needs from the desktop, behind one narrow interface.
 // host_sdl.cpp puts a real window on screen; host_headless.cpp runs without one (tests, tools).
@@ -41,6 +42,17 @@ enum class EHostCursor
     OpenHand,
     Grab,
     Point,
+};
+
+// A cursor shape drawn by the application: straight-alpha RGBA rows, top row first (width x height x 4
+// bytes), and the hot spot inside the picture.
+struct HostCursorPicture
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<unsigned char> rgba;
 };
 
 // Only the keys the shell acts on; everything else arrives as HK_Other (characters come separately).
@@ -129,8 +141,11 @@ public:
     // A GL entry point of the current context, or null (no context, or unknown name).
     virtual void* GetProcAddress(const char* name) = 0;
 
-    // Pointer.
+    // Pointer. Until the application hands over a picture, each cursor is a system shape.
     virtual void SetCursor(EHostCursor cursor) = 0;
+    // Replaces the shape of `cursor` (the arrow stays the system's); kept across window re-creation. A
+    // picture the desktop refuses (bad size, hot spot outside) leaves the system shape, with a log line.
+    virtual void SetCursorPicture(EHostCursor cursor, const HostCursorPicture& picture) = 0;
     // While captured, the window keeps receiving the pointer outside its client area.
     virtual void CaptureMouse(bool capture) = 0;
     virtual HostPoint GetMousePosition() = 0;
@@ -167,6 +182,8 @@ public:
 
     // What the shell did to the pretend window, for tests.
     virtual EHostCursor GetCursor() const = 0;
+    // The picture handed over for `cursor`, or null.
+    virtual const HostCursorPicture* GetCursorPicture(EHostCursor cursor) const = 0;
     virtual bool IsFullScreen() const = 0;
     virtual bool IsMinimized() const = 0;
     virtual bool IsVisible() const = 0;

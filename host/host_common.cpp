@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------------
@@ -85,22 +86,44 @@ bool LoadCursorImage(const std::string& path, CursorImage& image, std::string& e
         return false;
     }
 
+    HostCursorPicture picture;
+    picture.width = png.width;
+    picture.height = png.height;
+    picture.hotX = std::min(int(uint64_t(kCursorHotX) * png.width / kCursorWidth), int(png.width) - 1);
+    picture.hotY = std::min(int(uint64_t(kCursorHotY) * png.height / kCursorHeight), int(png.height) - 1);
+    picture.rgba = std::move(pixels);
+    return PrepareCursorImage(picture, image, error);
+}
+
+bool PrepareCursorImage(const HostCursorPicture& picture, CursorImage& image, std::string& error)
+{
+    if (picture.width == 0 || picture.height == 0 || picture.width > kMaxCursorSide || picture.height > kMaxCursorSide)
+    {
+        error = "size " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + " is not a cursor";
+        return false;
+    }
+    if (picture.rgba.size() != size_t(picture.width) * picture.height * 4)
+    {
+        error = "the pixels do not fill " + std::to_string(picture.width) + " x " + std::to_string(picture.height);
+        return false;
+    }
+    if (picture.hotX < 0 || picture.hotY < 0 || picture.hotX >= int(picture.width) || picture.hotY >= int(picture.height))
+    {
+        error = "the hot spot lies outside the picture";
+        return false;
+    }
     // X11 colour cursors take premultiplied alpha and SDL hands the pixels over as they are.
+    std::vector<uint8_t> pixels(picture.rgba.begin(), picture.rgba.end());
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
     {
         unsigned alpha = pixels[i + 3];
         for (int c = 0; c < 3; ++c)
             pixels[i + c] = uint8_t((pixels[i + c] * alpha + 127) / 255);
     }
-
-    image.width = png.width;
-    image.height = png.height;
-    image.hotX = int(uint64_t(kCursorHotX) * png.width / kCursorWidth);
-    image.hotY = int(uint64_t(kCursorHotY) * png.height / kCursorHeight);
-    if (image.hotX >= int(png.width))
-        image.hotX = int(png.width) - 1;
-    if (image.hotY >= int(png.height))
-        image.hotY = int(png.height) - 1;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.hotX = picture.hotX;
+    image.hotY = picture.hotY;
     image.rgba = std::move(pixels);
     return true;
 }

@@ -104,6 +104,11 @@ public:
     void* GetProcAddress(const char* name) override { return m_Offscreen ? m_Offscreen->GetProcAddress(name) : nullptr; }
 
     void SetCursor(EHostCursor cursor) override { m_Cursor = cursor; }
+    void SetCursorPicture(EHostCursor cursor, const HostCursorPicture& picture) override
+    {
+        if (cursor != EHostCursor::Arrow)
+            m_CursorPictures[int(cursor)] = std::make_unique<HostCursorPicture>(picture);
+    }
     void CaptureMouse(bool capture) override { m_Captured = capture && m_HasWindow; }
     HostPoint GetMousePosition() override { return m_Mouse; }
     // No keyboard is attached.
@@ -157,6 +162,10 @@ public:
     bool HasPixels() const override { return m_Offscreen != nullptr; }
     void FailNextCreate(EHostCreate result) override { m_FailNextCreate = result; }
     EHostCursor GetCursor() const override { return m_Cursor; }
+    const HostCursorPicture* GetCursorPicture(EHostCursor cursor) const override
+    {
+        return m_CursorPictures[int(cursor)].get();
+    }
     bool IsFullScreen() const override { return m_FullScreen; }
     bool IsMinimized() const override { return m_Minimized; }
     bool IsVisible() const override { return m_Visible; }
@@ -191,6 +200,7 @@ private:
     HostRect m_Client;
     HostPoint m_Mouse;
     EHostCursor m_Cursor = EHostCursor::Arrow;
+    std::unique_ptr<HostCursorPicture> m_CursorPictures[4];
     std::string m_Title;
     std::string m_MessageBox;
     unsigned m_SwapCount = 0;

@@ -44,5 +44,9 @@ struct CursorImage
 // the hot spot scaled to match. False (with the reason in `error`) when the file is missing or not a PNG.
 bool LoadCursorImage(const std::string& path, CursorImage& image, std::string& error);
 
+// The application's picture as the desktop takes it (premultiplied). False, with the reason in `error`,
+// for an empty or oversized picture, a pixel buffer of the wrong size or a hot spot outside it.
+bool PrepareCursorImage(const HostCursorPicture& picture, CursorImage& image, std::string& error);
+
 // The code points of a UTF-8 text; a malformed sequence yields one U+FFFD and decoding goes on.
 std::vector<uint32_t> DecodeUTF8(const char* text);

@@ -21,7 +21,8 @@ struct CursorSource
     SDL_SystemCursor fallback;
 };
 
-// The hand pictures come from the data tree; without them the system offers the nearest shapes.
+// The hand pictures come from the application (SetCursorPicture); until then, or when the desktop refuses
+// one, the system offers the nearest shape.
 const CursorSource kCursorSources[] = {
     {EHostCursor::OpenHand, "cursor_open", SDL_SYSTEM_CURSOR_ARROW},
     {EHostCursor::Grab, "cursor_grab", SDL_SYSTEM_CURSOR_SIZEALL},
@@ -333,9 +334,33 @@ public:
 
     void SetCursor(EHostCursor cursor) override
     {
+        m_Cursor = cursor;
         SDL_Cursor* shape = m_Cursors[int(cursor)];
         if (shape)
             SDL_SetCursor(shape);
+    }
+
+    void SetCursorPicture(EHostCursor cursor, const HostCursorPicture& picture) override
+    {
+        const CursorSource* source = nullptr;
+        for (const CursorSource& candidate : kCursorSources)
+            if (candidate.cursor == cursor)
+                source = &candidate;
+        if (!source)
+            return;
+        m_Pictures[int(cursor)] = std::make_unique<HostCursorPicture>(picture);
+        // Without a window (or offscreen) the picture waits for the next window's cursors.
+        if (!m_Window || !m_Driver.empty())
+            return;
+        SDL_Cursor* shape = CreatePictureCursor(*source);
+        if (!shape)
+            return;
+        SDL_Cursor* old = m_Cursors[int(cursor)];
+        m_Cursors[int(cursor)] = shape;
+        if (m_Cursor == cursor)
+            SDL_SetCursor(shape);
+        if (old)
+            SDL_FreeCursor(old);
     }
 
     void CaptureMouse(bool capture) override
@@ -464,37 +489,38 @@ private:
         return true;
     }
 
+    // System shapes first; the application's pictures (SetCursorPicture) replace them.
     void LoadCursors()
     {
         m_Cursors[int(EHostCursor::Arrow)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        char* base = SDL_GetBasePath();
-        std::string folder = std::string(base ? base : "./") + "data/textures/";
-        SDL_free(base);
         for (const CursorSource& source : kCursorSources)
         {
-            std::string path = folder + source.texture + ".png";
-            CursorImage image;
-            std::string error;
-            SDL_Cursor* cursor = nullptr;
-            if (LoadCursorImage(path, image, error))
-            {
-                SDL_Surface* surface =
-                    SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), int(image.width), int(image.height), 32,
-                                                       int(image.width * 4), SDL_PIXELFORMAT_RGBA32);
-                if (surface)
-                {
-                    cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
-                    SDL_FreeSurface(surface);
-                }
-                if (!cursor)
-                    VeskLog(LOG_General, "Cursor %s: %s (%s); using the system cursor", source.texture, path.c_str(), SDL_GetError());
-            }
-            else
-                VeskLog(LOG_General, "Cursor %s: %s: %s; using the system cursor", source.texture, path.c_str(), error.c_str());
-            if (!cursor)
-                cursor = SDL_CreateSystemCursor(source.fallback);
-            m_Cursors[int(source.cursor)] = cursor;
+            SDL_Cursor* cursor = m_Pictures[int(source.cursor)] ? CreatePictureCursor(source) : nullptr;
+            m_Cursors[int(source.cursor)] = cursor ? cursor : SDL_CreateSystemCursor(source.fallback);
         }
+    }
+
+    SDL_Cursor* CreatePictureCursor(const CursorSource& source)
+    {
+        CursorImage image;
+        std::string error;
+        SDL_Cursor* cursor = nullptr;
+        if (PrepareCursorImage(*m_Pictures[int(source.cursor)], image, error))
+        {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), int(image.width),
+                                                                      int(image.height), 32, int(image.width * 4),
+                                                                      SDL_PIXELFORMAT_RGBA32);
+            if (surface)
+            {
+                cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+                SDL_FreeSurface(surface);
+            }
+            if (!cursor)
+                error = SDL_GetError();
+        }
+        if (!cursor)
+            VeskLog(LOG_General, "Cursor %s: %s; using the system cursor", source.texture, error.c_str());
+        return cursor;
     }
 
     void Push(EHostEvent type)
@@ -600,6 +626,8 @@ private:
     bool m_WantFullScreen = false;
     bool m_CoveringByHand = false; // full screen without a window manager's help
     SDL_Cursor* m_Cursors[4] = {};
+    std::unique_ptr<HostCursorPicture> m_Pictures[4];
+    EHostCursor m_Cursor = EHostCursor::Arrow;
     std::deque<HostEvent> m_Pending;
     HostPoint m_LastMove;
     bool m_HasMove = false;

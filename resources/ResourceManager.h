@@ -62,6 +62,8 @@ public:
     // False only when the file cannot be opened; bad entries are skipped with a log line.
     bool LoadAtlasDefinition(const std::string& path);
     const SAtlasEntry* FindAtlasEntry(const std::string& textureName) const;
+    // Textures loaded afterwards use their own pictures (benchmarks compare the two).
+    void ClearAtlasTable() { m_Atlas.clear(); }
     unsigned GetNumAtlasEntries() const { return unsigned(m_Atlas.size()); }
 
     // The resource of class T (or derived) requested by `name`, loading it on first request; null when

@@ -175,7 +175,9 @@ bool CResourceManager::CookData()
         CFilePackLinked pack;
         unsigned count = 0;
         ok = pack.New(path) && ok;
-        ok = PackFolder(pack, temporary + "textures", "*.ilz", "", false, count) && ok;
+        // LZ4 entries: the padding and flat areas of cooked pictures shrink to little, and the engine
+        // reads a compressed entry through a buffer of its own instead of the mapping.
+        ok = PackFolder(pack, temporary + "textures", "*.ilz", "", true, count) && ok;
         ok = WritePack(pack, path, count) && ok;
         if (!GFileManager->CopyFileA(path, output + "textures.pack", true))
         {

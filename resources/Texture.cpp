@@ -193,6 +193,16 @@ void CTexture::PrepareUVs(int x, int y, bool rotated)
 
 void CTexture::SetClamping(bool clampS, bool clampT)
 {
+    // The wrap mode belongs to the whole atlas: repeating would show the neighbours, and changing it
+    // would change every other picture in the atlas.
+    if (HasLoadFlag(TLF_BorrowedHandle) && !m_AtlasKey.empty() && (!clampS || !clampT))
+    {
+        if (!m_ToldNoRepeat)
+            VeskLog(LOG_General, "Texture '%s' lies in atlas '%s' and cannot repeat; it stays clamped",
+                    m_TextureName.c_str(), m_AtlasKey.c_str());
+        m_ToldNoRepeat = true;
+        return;
+    }
     if (clampS && clampT)
         m_LoadFlags |= TLF_Clamp;
     else if (!clampS && !clampT)

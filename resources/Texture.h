@@ -36,7 +36,8 @@ public:
 
     // Corners of the visible rectangle at (x, y) of the texture, unless the picture fills the texture.
     void PrepareUVs(int x, int y, bool rotated);
-    // Forwards to the device, and keeps the clamp flag for a later upload.
+    // Forwards to the device, and keeps the clamp flag for a later upload. An atlas entry stays clamped
+    // (with a log line): it cannot repeat without showing its neighbours.
     void SetClamping(bool clampS, bool clampT);
 
     unsigned GetWidth() const { return m_Width; }
@@ -81,4 +82,5 @@ private:
     std::string m_TextureName;
     unsigned m_Format = 2;
     std::string m_AtlasKey; // the atlas texture this one borrows from (and holds a reference on)
+    bool m_ToldNoRepeat = false;
 };

@@ -5,6 +5,24 @@
 #include "game/web/WebControllerGame.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
+#include "game/devices/Destructor.h"
+#include "game/devices/Enemy.h"
+#include "game/devices/FoodLoader.h"
+#include "game/devices/Mover.h"
+#include "game/devices/PhysSwitch.h"
+#include "game/devices/PhysWind.h"
+#include "game/devices/SpawnObject.h"
+#include "game/devices/SpawnPoint.h"
+#include "game/devices/Strecher.h"
+#include "game/devices/WallNode.h"
+#include "game/devices/WallShapeNode.h"
+#include "game/devices/WebObjectBlocker.h"
+#include "game/devices/WebObjectCannon.h"
+#include "game/devices/WebObjectChanger.h"
+#include "game/devices/WebObjectFreezer.h"
+#include "game/devices/WebObjectMultiplier.h"
+#include "game/devices/WebObjectSucker.h"
+#include "game/devices/WebObjectSwitch.h"
 #include "game/progress/PackEntry.h"
 #include "game/progress/ProfileEntry.h"
 #include "physics/PhysicsRegistration.h"
@@ -16,7 +34,8 @@ namespace
 // Reflected structures of the game state: the rows of the level, pack and profile tables.
 std::vector<CStruct*> GameStructures()
 {
-    return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct()};
+    return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct(),
+            SpawnObject::GetStaticStruct()};
 }
 
 // Game node classes with their editor categories, in the order they are assigned. The web objects,
@@ -33,6 +52,23 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebLink::GetStaticClass, nullptr},
         {&CGOWebController::GetStaticClass, "Skeinly"},
         {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectFreezer::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectSwitch::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectChanger::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectCannon::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectSucker::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectBlocker::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectMultiplier::GetStaticClass, "Skeinly"},
+        {&CGOFoodLoader::GetStaticClass, "Skeinly"},
+        {&CGOSpawnPoint::GetStaticClass, "Skeinly"},
+        {&CGODestructor::GetStaticClass, "Skeinly"},
+        {&CGOMover::GetStaticClass, "Skeinly"},
+        {&CGOEnemy::GetStaticClass, "Skeinly"},
+        {&CGOPhysSwitch::GetStaticClass, "Skeinly"},
+        {&CGOPhysWind::GetStaticClass, "Skeinly"},
+        {&CGOStrecher::GetStaticClass, "Skeinly"},
+        {&CGOWallShapeNode::GetStaticClass, "Skeinly"},
+        {&CGOWallNode::GetStaticClass, "Skeinly"},
     };
     return classes;
 }

@@ -52,7 +52,8 @@ public:
         if (fixture->IsSensor() || fixture->GetBody() == m_Ignored)
             return -1.0f;
         CNode* owner = OwnerOf(fixture->GetBody());
-        if (auto* object = Cast<CGOWebObject>(owner); object && object->IsKnotOrNail())
+        if (auto* object = Cast<CGOWebObject>(owner);
+            object && (object->IsKnotOrNail() || object->HasDeviceTrait(CGOWebObject::DT_AimIgnored)))
             return -1.0f;
         m_Hit = true;
         m_Normal = normal;
@@ -309,7 +310,8 @@ void CGOWebControllerGame::OnLetGo()
         held->TurnIntoKnot(copy);
         if (GGameData)
         {
-            GGameData->m_Counters.m_ScoringSuppressed = false;
+            if (!held->HasDeviceTrait(CGOWebObject::DT_KeepsSuppression))
+                GGameData->m_Counters.m_ScoringSuppressed = false;
             GGameData->m_BounceCount = 0;
             GGameData->m_ThrowValue = 0;
         }
@@ -414,7 +416,7 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             object->m_ImpactVelocity = velocity * 0.4f;
             knotOrNail = object->IsKnotOrNail();
         }
-        if (!knotOrNail)
+        if (!knotOrNail && !(object && object->HasDeviceTrait(CGOWebObject::DT_HandlesStones)))
         {
             const Vector3 at = copy->GetBodyPosition();
             if (other->GetBody()->GetType() == b2_dynamicBody)
@@ -439,7 +441,7 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
         }
     if (object)
     {
-        if (GGameData)
+        if (GGameData && !object->HasDeviceTrait(CGOWebObject::DT_KeepsSuppression))
             GGameData->m_Counters.m_ScoringSuppressed = false;
         if (object->OnHitByThrown(copy))
             EndFlight();
@@ -587,4 +589,21 @@ void CGOWebControllerGame::Undo()
         GGame->SendGlobalMessage("UpdateAimPanel", 0);
         GGame->SendGlobalMessage("UpdateResetUndo", 0);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Used by the devices
+
+CGOWebObject* CGOWebControllerGame::LaunchCopy(CGOWebObject* source, const Vector2& velocity)
+{
+    if (!source || m_Flying)
+        return nullptr;
+    CGOWebObject* copy = CreateFlyingCopy(source, velocity);
+    m_Flying = copy;
+    return copy;
+}
+
+void CGOWebControllerGame::ForgetFlying()
+{
+    EndFlight();
 }

@@ -65,16 +65,18 @@ void CGOWebLink::DropJoint()
 
 namespace
 {
-// Cannons, multipliers, freezers, blockers and switches never carry strands; they do not exist yet.
-bool NeverCarriesStrands(const CGOWebObject*)
+// Cannons, multipliers, freezers, blockers and switches never carry strands (a cannon may still be
+// the far end of one).
+bool NeverCarriesStrands(const CGOWebObject* object, bool first)
 {
-    return false;
+    return object->HasDeviceTrait(CGOWebObject::DT_NoStrands) ||
+           (first && object->HasDeviceTrait(CGOWebObject::DT_NoStrandsFromHere));
 }
 }
 
 bool CGOWebLink::LinkObjects(CGOWebObject* p, CGOWebObject* q, float maxDistance)
 {
-    if (!p || !q || p == q || NeverCarriesStrands(p) || NeverCarriesStrands(q) || p->FindLinkTo(q) || q->FindLinkTo(p))
+    if (!p || !q || p == q || NeverCarriesStrands(p, true) || NeverCarriesStrands(q, false) || p->FindLinkTo(q) || q->FindLinkTo(p))
         return false;
     if (maxDistance != 0.0f && !((p->GetBodyPosition() - q->GetBodyPosition()).Length() < maxDistance))
         return false;

@@ -102,6 +102,18 @@ public:
     bool IsKnotOrNail() const;
     CTextNode* GetAmountText() const { return m_AmountText; }
 
+    // --- Device traits (the level devices override them; plain food has none) ---
+    enum EDeviceTraits : unsigned
+    {
+        DT_NoStrands = 1,          // never carries strands
+        DT_NoStrandsFromHere = 2,  // may be the far end of a strand, never its first
+        DT_AimIgnored = 4,         // the aim line passes through it
+        DT_HandlesStones = 8,      // a stone touching it does not shatter: OnHitByThrown decides
+        DT_KeepsSuppression = 16,  // touching or throwing it leaves scoring suppression to the device
+    };
+    virtual unsigned GetDeviceTraits() const { return 0; }
+    bool HasDeviceTrait(unsigned trait) const { return (GetDeviceTraits() & trait) != 0; }
+
     // --- Reflected ---
     unsigned char m_WBFlags = WBF_IsDraggable | WBF_IsThrowable | WBF_IsMergeable;
     std::vector<CGOWebLink*> m_Links;

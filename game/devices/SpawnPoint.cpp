@@ -33,7 +33,8 @@ void CGOSpawnPoint::InitClass(CPropertyBuilder& builder)
 void CGOSpawnPoint::OnRelease()
 {
     // The spawned may outlive the spawn point; they must not call back into it.
-    for (CNode* node : m_Living)
+    ForgetGone();
+    for (auto& [handle, node] : m_Living)
         if (node->HasEventListener(NE_Released))
             node->GetEventListener(NE_Released)->Disconnect(this, &CGOSpawnPoint::OnSpawnedReleased);
     m_Living.clear();
@@ -57,11 +58,22 @@ void CGOSpawnPoint::OnTick(float dt)
 
 void CGOSpawnPoint::OnSpawnedReleased(CNode* node, unsigned char, void*)
 {
-    std::erase(m_Living, node);
+    std::erase_if(m_Living, [node](const auto& entry) { return entry.second == node; });
+}
+
+void CGOSpawnPoint::ForgetGone()
+{
+    if (!GActionManager)
+        return;
+    std::erase_if(m_Living, [](const auto& entry) {
+        CNode* node = GActionManager->FindNodeByHandle(entry.first);
+        return node != entry.second || node->IsMarkedToDestroy();
+    });
 }
 
 CNode* CGOSpawnPoint::Spawn()
 {
+    ForgetGone();
     if (m_Objects.empty() || !GWorld || (m_MaxLiving != 0 && m_Living.size() >= m_MaxLiving))
         return nullptr;
     const size_t index = size_t(std::lround(Devices::Random01() * float(m_Objects.size() - 1)));
@@ -89,7 +101,7 @@ CNode* CGOSpawnPoint::Spawn()
         GWorld->AddNodeToRoot(instance);
     if (m_MaxLiving != 0)
     {
-        m_Living.push_back(instance);
+        m_Living.emplace_back(GActionManager ? GActionManager->GetNodeHandle(instance) : 0u, instance);
         instance->GetEventListener(NE_Released)->Connect(this, &CGOSpawnPoint::OnSpawnedReleased);
     }
     if (m_LifeTime > 0.0f && GActionManager)

@@ -4,6 +4,7 @@
 #include "game/devices/SpawnObject.h"
 #include "scene/Node.h"
 
+#include <utility>
 #include <vector>
 
 // Spawns templates from "Objects" at random intervals around itself, with random start velocities,
@@ -39,7 +40,10 @@ public:
 
 private:
     void OnSpawnedReleased(CNode* node, unsigned char event, void* payload);
+    // Drops the spawned that are gone: the released event is not raised in every world.
+    void ForgetGone();
 
     float m_NextSpawn = -1.0f;
-    std::vector<CNode*> m_Living;
+    // Action handles of the living (a handle of a released node resolves to nothing), with the nodes.
+    std::vector<std::pair<unsigned, CNode*>> m_Living;
 };

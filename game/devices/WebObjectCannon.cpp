@@ -116,6 +116,10 @@ bool CGOWebObjectCannon::OnHitByThrown(CGOWebObject* thrown)
 void CGOWebObjectCannon::OnChangeState(char state)
 {
     CGOWebObject::OnChangeState(state);
+    // Only the copy in flight is ours: one that was undone or eaten meanwhile is gone.
+    CGOWebControllerGame* controller = Devices::Controller();
+    if (m_Loaded && (!controller || controller->GetFlying() != m_Loaded))
+        m_Loaded = nullptr;
     switch (static_cast<unsigned char>(state))
     {
     case CS_Caught:

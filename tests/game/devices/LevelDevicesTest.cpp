@@ -188,12 +188,16 @@ TEST_F(LevelDevicesTest, SpawnPointKeepsAtMostMaxLivingAlive)
     {
         const char* name;
         float lifeTime;
+        bool contentParent; // without one the world raises no released events
     };
-    for (const Case& c : {Case{"forever", 0.0f}, Case{"short lives", 0.4f}})
+    for (const Case& c : {Case{"forever", 0.0f, true}, Case{"short lives", 0.4f, true},
+                          Case{"short lives, no released events", 0.4f, false}})
     {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        if (!c.contentParent)
+            GWorld->SetContentParent(nullptr);
         CNode* ball = MakeNodeAt<CNode>("ball", Vector3());
         MakeTemplate(ball, "ball");
         auto* spawn = MakeNodeAt<CGOSpawnPoint>("Spawn", Vector3(1, 2, 0), m_Level);

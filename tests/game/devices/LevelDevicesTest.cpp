@@ -79,6 +79,35 @@ TEST_F(LevelDevicesTest, MoverTravelsItsPointsAndComesBackOrRestarts)
     }
 }
 
+TEST_F(LevelDevicesTest, MoverRollsOrTurnsToHeadWhereItGoes)
+{
+    struct Case
+    {
+        const char* name;
+        bool head;
+        float rotationAfterOneSecond; // degrees about z
+    };
+    // Rolling right turns it by Speed x RotSpeed degrees a second; heading turns it from up (0) to face
+    // right (-90) and then moves it along its own heading.
+    const Case cases[] = {{"rolling", false, 2.0f}, {"heading", true, -90.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto* mover = MakeNodeAt<CGOMover>("Mover", Vector3(), m_Level);
+        mover->m_Speed = 1.0f;
+        mover->m_RotSpeed = c.head ? 8.0f : 2.0f;
+        mover->m_HeadToDirection = c.head;
+        mover->m_Points = {Vector3(5, 0, 0)};
+        Start();
+        Tick(60);
+        EXPECT_NEAR(mover->GetTransform()->GetRotation().z, c.rotationAfterOneSecond, 2.0f);
+        EXPECT_GT(mover->GetTransform()->GetPosition().x, 0.5f);
+        EXPECT_NEAR(mover->GetTransform()->GetPosition().y, 0.0f, c.head ? 0.3f : 1e-4f);
+    }
+}
+
 TEST_F(LevelDevicesTest, MoverInAnAreaStaysInsideIt)
 {
     auto* area = MakeNodeAt<CPointsNode>("Area", Vector3(3, 0, 0), m_Level);

@@ -54,6 +54,16 @@ CMotionSpriteNode* FindMotionSprite(const CNode* node)
     return nullptr;
 }
 
+bool IsBelow(const CNode* root, const CNode* node)
+{
+    if (!root || !node)
+        return false;
+    for (CNode* child = root->GetChildren(); child; child = child->GetNextSibling())
+        if (child == node || IsBelow(child, node))
+            return true;
+    return false;
+}
+
 CPhysicsBody2DNode* OwnBody(CNode* node)
 {
     if (auto* body = Cast<CPhysicsBody2DNode>(node))

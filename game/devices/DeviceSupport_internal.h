@@ -26,6 +26,8 @@ CGOWebControllerGame* Controller();
 
 // The first motion sprite among the node's children, failing that the first one below them.
 CMotionSpriteNode* FindMotionSprite(const CNode* node);
+// Whether `node` is in the subtree of `root` (compared by address only, so `node` may be gone).
+bool IsBelow(const CNode* root, const CNode* node);
 // The node itself when it is a body, else its first child when that is one.
 CPhysicsBody2DNode* OwnBody(CNode* node);
 // Collision reporting on every shape of the body.

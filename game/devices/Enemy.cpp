@@ -28,7 +28,7 @@ void CGOEnemy::OnPlay()
 
 void CGOEnemy::OnRelease()
 {
-    if (m_Motion && !m_Motion->IsMarkedToDestroy() && m_Motion->HasEventListener(NE_AnimationFinished))
+    if (Devices::IsBelow(this, m_Motion) && m_Motion->HasEventListener(NE_AnimationFinished))
         m_Motion->GetEventListener(NE_AnimationFinished)->Disconnect(this, &CGOEnemy::OnAnimationFinished);
     m_Motion = nullptr;
     m_Sprite = nullptr;

@@ -38,7 +38,7 @@ void CGOFoodLoader::InitClass(CPropertyBuilder& builder)
 
 void CGOFoodLoader::OnRelease()
 {
-    if (m_Motion && !m_Motion->IsMarkedToDestroy() && m_Motion->HasEventListener(NE_AnimationFinished))
+    if (Devices::IsBelow(this, m_Motion) && m_Motion->HasEventListener(NE_AnimationFinished))
         m_Motion->GetEventListener(NE_AnimationFinished)->Disconnect(this, &CGOFoodLoader::OnMotionFinished);
     m_Motion = nullptr;
     CNode::OnRelease();

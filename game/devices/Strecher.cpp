@@ -6,6 +6,8 @@
 #include "game/web/WebObject.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsWorld2D.h"
+#include "render/RenderObject.h"
+#include "resources/Texture.h"
 #include "scene/World.h"
 
 #include <algorithm>
@@ -34,6 +36,11 @@ void CGOStrecher::InitClass(CPropertyBuilder& builder)
 
 void CGOStrecher::OnRelease()
 {
+    // The sprite's render object points at this node's matrix.
+    if (Devices::IsBelow(this, m_Sprite))
+        for (RenderObject* object : m_Sprite->GetRenderObjects())
+            if (object->m_TexMatrix == &m_TextureMatrix)
+                object->m_TexMatrix = nullptr;
     m_Sprite = nullptr;
     m_SeenFlying = nullptr;
     CNode::OnRelease();
@@ -56,6 +63,9 @@ void CGOStrecher::OnPlay()
     if (!m_Sprite->GetTransform())
         m_Sprite->CreateTransform();
     m_Width = std::max(m_Sprite->GetRealSize(false).x, 0.01f);
+    // Clamped across the stretch, repeating along it.
+    if (CTexture* texture = m_Sprite->GetTextureObject())
+        texture->SetClamping(false, true);
     m_Timer = m_StartDelay >= 0.0f ? m_StartDelay : Devices::RandomIn(m_HiddenInterval) * 0.25f;
     m_PhaseLength = m_Timer;
     m_Stretch = 0.0f;
@@ -98,6 +108,8 @@ void CGOStrecher::UpdateStretch()
     Vector3 scale = transform->GetScale();
     scale.x = m_Stretch;
     transform->SetScale(scale);
+    m_TextureMatrix = Matrix::MakeScale(Vector3(m_Width * m_Stretch, 1.0f, 1.0f));
+    BindTextureMatrix();
     if (CNode* end = m_Sprite->GetChildren(); end && end->GetTransform())
     {
         const float angle = transform->GetRotation().z * DegToRad;
@@ -106,6 +118,13 @@ void CGOStrecher::UpdateStretch()
         end->GetTransform()->SetPosition(origin + Vector3(std::cos(angle), std::sin(angle), 0.0f) * length);
         end->GetTransform()->SetRotation(transform->GetRotation());
     }
+}
+
+void CGOStrecher::BindTextureMatrix()
+{
+    // The sprite may have made its render objects again (a texture change); bind the new one too.
+    if (!m_Sprite->GetRenderObjects().empty())
+        m_Sprite->GetRenderObjects().front()->m_TexMatrix = &m_TextureMatrix;
 }
 
 void CGOStrecher::HitTest()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/Matrix.h"
 #include "core/math/Ranges.h"
 #include "scene/Node.h"
 
@@ -24,6 +25,8 @@ public:
     bool IsOut() const;
     // 0 (gone) to 1 (fully out).
     float GetStretch() const { return m_Stretch; }
+    // The sprite's texture coordinates: u scaled by the stretched length, so the picture repeats along it.
+    const Matrix& GetTextureMatrix() const { return m_TextureMatrix; }
 
     // --- Reflected ---
     float m_StrechTime = 0.2f;
@@ -33,6 +36,7 @@ public:
 
 private:
     void UpdateStretch();
+    void BindTextureMatrix();
     void HitTest();
 
     CSpriteNode* m_Sprite = nullptr;
@@ -40,6 +44,7 @@ private:
     float m_PhaseLength = 0.0f;
     float m_Stretch = 0.0f;
     float m_Width = 1.0f;
+    Matrix m_TextureMatrix;
     CGOWebObject* m_SeenFlying = nullptr;
     float m_SeenFlyingAt = 0.0f;
 };

@@ -37,7 +37,7 @@ void CGOWebObjectSwitch::OnInitialize()
 
 void CGOWebObjectSwitch::OnRelease()
 {
-    if (m_Motion && !m_Motion->IsMarkedToDestroy() && m_Motion->HasEventListener(NE_AnimationFinished))
+    if (Devices::IsBelow(this, m_Motion) && m_Motion->HasEventListener(NE_AnimationFinished))
         m_Motion->GetEventListener(NE_AnimationFinished)->Disconnect(this, &CGOWebObjectSwitch::OnAnimationFinished);
     m_Motion = nullptr;
     m_Label = nullptr;

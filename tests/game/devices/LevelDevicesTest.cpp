@@ -393,6 +393,7 @@ TEST_F(LevelDevicesTest, StrecherStretchesOutPullsBackAndDestroysTheCopyWhileOut
     EXPECT_NEAR(strecher->GetStretch(), 0.5f, 0.1f) << "halfway out 0.1 s in";
     Tick(12);
     EXPECT_NEAR(strecher->GetStretch(), 1.0f, 1e-5f);
+    EXPECT_NEAR(strecher->GetTextureMatrix().TransformPoint(Vector3(1, 1, 0)).x, 4.0f, 1e-4f) << "repeats along its length";
     Throw(Vector2(0, 0), Vector2(1, 0));
     Settle();
     EXPECT_EQ(target->GetAmount(), 1) << "the copy died on the strecher";

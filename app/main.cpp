@@ -11,6 +11,8 @@
 #include "game/app/GameSetup.h"
 #include "game/progress/GameData.h"
 #include "game/progress/SettingsHost.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/replay/ReplaySession.h"
 #include "platform/PlatformIO.h"
 
 #include <cstdio>
@@ -75,7 +77,46 @@ CGame* CreateGame()
         GSystem->SetActiveSubsystem(0x20, false);
     }
     s_GameRunning = true;
+    if (CReplaySession* replay = CReplaySession::Get())
+        replay->SelectLevel();
     return game;
+}
+
+// The game's own developer options, taken out before the engine reads the rest:
+//   --replay FILE.solution   play a replay headless at the fixed step, print its outcome; exit 0 when won
+//   --record FOLDER          write every attempt at a level into FOLDER as a replay
+bool TakeGameArguments(int& argc, char** argv, ApplicationOptions& options, std::string& error)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string word = argv[i];
+        if ((word == "--replay" || word == "--record") && i + 1 >= argc)
+        {
+            error = word + " needs a value";
+            return false;
+        }
+        if (word == "--replay")
+        {
+            if (!CReplaySession::Start(argv[++i], error))
+                return false;
+            options.forceHeadless = true;
+            options.fixedStep = true;
+            options.singleInstance = false;
+            options.firstScene = "gameplay";
+            // Never longer than the replay and a minute more, whatever happens in the level.
+            options.quitAfterFrames = CReplaySession::Get()->GetReplay().EndTick() + 3600;
+        }
+        else if (word == "--record")
+        {
+            CReplayRecorder::Start(argv[++i]);
+            options.fixedStep = true;
+        }
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return true;
 }
 }
 
@@ -83,6 +124,12 @@ int main(int argc, char** argv)
 {
     ApplicationOptions options;
     std::string error;
+    ApplicationOptions gameOptions;
+    if (!TakeGameArguments(argc, argv, gameOptions, error))
+    {
+        std::fprintf(stderr, "skeinly: %s\n", error.c_str());
+        return 2;
+    }
     if (!ParseApplicationArguments(argc, argv, options, error))
     {
         std::fprintf(stderr, "skeinly: %s\n%s", error.c_str(), ApplicationUsage());
@@ -97,7 +144,26 @@ int main(int argc, char** argv)
     game.registerClasses = &RegisterAndListGameClasses;
     game.installFilterTables = &CGameSetup::InstallFilterTables;
     game.configure = &ConfigureGame;
+    if (CReplaySession::Get())
+    {
+        options.forceHeadless = gameOptions.forceHeadless;
+        options.fixedStep = true;
+        options.singleInstance = false;
+        options.firstScene = gameOptions.firstScene;
+        options.quitAfterFrames = gameOptions.quitAfterFrames;
+    }
+    if (CReplayRecorder::Get())
+        options.fixedStep = true;
     int result = RunApplication(options, &game);
     InstallSettingsHost(nullptr);
+    CReplayRecorder::End();
+    if (CReplaySession* replay = CReplaySession::Get())
+    {
+        if (result == 0)
+            result = replay->GetOutcome().m_Result == CReplaySession::SOutcome::Won ? 0 : 1;
+        if (!replay->IsDone())
+            std::printf("%s\n", replay->Describe().c_str());
+        CReplaySession::End();
+    }
     return result;
 }

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "drawables/DrawableNode.h"
 #include "game/progress/GameData.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/replay/ReplaySession.h"
 #include "reflection/RTTISystem.h"
 #include "render/Renderer.h"
 #include "render/Viewport.h"
@@ -60,7 +62,14 @@ void CGameApplication::OnTick(float dt)
         GGameData->m_HoveredNode = nullptr;
         GGameData->m_HoverTimer -= dt;
     }
+    CReplaySession* replay = CReplaySession::Get();
+    if (replay)
+        replay->BeforeTick();
     CGameWithInput::OnTick(dt);
+    if (replay)
+        replay->AfterTick();
+    if (CReplayRecorder* recorder = CReplayRecorder::Get())
+        recorder->AfterTick();
     if (!GGameData || !m_DesktopMode || !m_Playing || GGameData->m_HoverTimer > 0.0f || !m_World)
         return;
 
@@ -72,6 +81,13 @@ void CGameApplication::OnTick(float dt)
         SendGlobalMessage(hovered ? "OnMouseHover" : "OnMouseHoverLost", 0);
     m_LastHovered = hovered;
     GGameData->m_HoverTimer = HoverInterval;
+}
+
+bool CGameApplication::OnInputEvent(int device, InputAction::EInputAction action, const Vector3& value, void* data)
+{
+    if (CReplayRecorder* recorder = CReplayRecorder::Get(); recorder && device == INPUT_POINTER)
+        recorder->OnPointerEvent(action, value);
+    return CGameWithInput::OnInputEvent(device, action, value, data);
 }
 
 void CGameApplication::OnChangeDeviceOrientation(int degrees)

@@ -3,6 +3,7 @@
 #include "core/Check.h"
 #include "core/Log.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GamePointer.h"
 #include "game/progress/GameData.h"
 #include "physics/PhysicsShape2D.h"
 
@@ -50,5 +51,6 @@ CGameApplication* CGameSetup::CreateGame(const std::string& userFolder)
                     open += data.CanPlay(i);
                 return open;
             }(), data.GetLevelTable().GetNumLevels(), data.GetTotalScore());
+    CGamePointer::Install();
     return new CGameApplication; // publishes GGame and GWorld
 }

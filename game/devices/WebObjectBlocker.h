@@ -14,7 +14,6 @@ public:
     void StoreUndoState() override;
     void RestoreUndoState() override;
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_NoStrands; }
 
     bool IsOpen() const { return m_Open; }
 

@@ -26,7 +26,6 @@ public:
     void OnTick(float dt) override;
     void OnChangeState(char state) override;
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_NoStrandsFromHere | DT_HandlesStones; }
 
     CGOWebObject* GetLoaded() const { return m_Loaded; }
     unsigned char GetCannonState() const { return m_CannonState; }

@@ -11,5 +11,4 @@ public:
     static constexpr int ChainScoreType = 5;
 
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_AimIgnored; }
 };

@@ -13,7 +13,6 @@ public:
     void StoreUndoState() override;
     void RestoreUndoState() override;
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_NoStrands | DT_HandlesStones; }
 
     // --- Reflected ---
     CGOWebObject* m_FrozenWebObject = nullptr;

@@ -12,7 +12,6 @@ public:
     void StoreUndoState() override;
     void RestoreUndoState() override;
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_NoStrands | DT_AimIgnored; }
 
     // --- Reflected ---
     unsigned char m_Multiplier = 2;

@@ -22,7 +22,6 @@ public:
     bool OnHitByThrown(CGOWebObject* thrown) override;
     void TurnIntoKnot(CGOWebObject* thrownCopy) override;
     CGOWebObject* Clone() override;
-    unsigned GetDeviceTraits() const override { return DT_HandlesStones | DT_KeepsSuppression; }
 
     bool IsLoaded() const { return m_Loaded; }
     CGOWebObject* GetCaptured() const { return m_Captured; }

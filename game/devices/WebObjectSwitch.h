@@ -23,7 +23,6 @@ public:
     void StoreUndoState() override;
     void RestoreUndoState() override;
     bool OnHitByThrown(CGOWebObject* thrown) override;
-    unsigned GetDeviceTraits() const override { return DT_NoStrands | DT_HandlesStones; }
 
     bool IsOn() const;
     float GetRemaining() const { return m_Remaining; }

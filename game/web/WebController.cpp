@@ -43,6 +43,8 @@ Vector3 CGOWebController::ToWorld(const Vector3& passPosition)
 CGOWebController::CGOWebController()
 {
     SetFlag(NF_Tickable | NF_WantsPostLoad | NF_ReceivesInput);
+    // After the bodies have taken this step's positions, so the ropes end where the food is drawn.
+    SetTickPriority(TickPriority);
 }
 
 void CGOWebController::InitClass(CPropertyBuilder& builder)

@@ -29,6 +29,8 @@ public:
     static constexpr float SwingTime = 1.0f;     // seconds a released piece swings before gliding home
     static constexpr float RopeWidth = 0.08f;
     static constexpr float RopeRepeatsPerUnit = 2.5f;
+    // Later than the bodies (default 128), before the camera (250).
+    static constexpr unsigned char TickPriority = 200;
 
     // A pass position of the pointer to a world point on z = 0. The game installs the camera's; without
     // one the pass position is taken as world units.

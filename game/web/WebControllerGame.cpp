@@ -4,15 +4,23 @@
 #include "core/math/MathUtils.h"
 #include "drawables/SpriteNode.h"
 #include "game/progress/GameData.h"
+#include "game/web/WebClasses_internal.h"
 #include "game/web/WebEater.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
 #include "game/web/WebScoring.h"
+#include "drawables/MotionBlurNode.h"
+#include "logic/ActionManager.h"
 #include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
+#include "render/Camera.h"
+#include "render/GfxDriver.h"
+#include "render/RenderPass.h"
+#include "render/Renderer.h"
 #include "scene/Game.h"
+#include "scene/WorldServices.h"
 #include "scene/World.h"
 
 #include <box2d/box2d.h>
@@ -41,7 +49,25 @@ CNode* OwnerOf(b2Body* body)
     return bodyNode ? bodyNode->GetParent() : nullptr;
 }
 
-// The nearest solid fixture along a ray, skipping sensors, the copy's own body and knots and nails.
+CNode* FindLevelNode(const char* name)
+{
+    CNode* root = GWorld ? GWorld->GetRootNode() : nullptr;
+    return root ? root->FindChildByCName(CName(name), true) : nullptr;
+}
+
+// The aim nodes are placed and turned every frame; a node authored without a transform gets one.
+CTransform* PlacementOf(CNode* node)
+{
+    return node->GetTransform() ? node->GetTransform() : node->CreateTransform();
+}
+
+bool IsEaterNode(CNode* node)
+{
+    return dynamic_cast<IWebEater*>(node) || IsOfWebClass(node, "CGOEater");
+}
+
+// The nearest fixture along a ray, skipping the copy's own body, what the copy flies through (knots,
+// nails, multipliers and changers) and sensors other than animals' mouths.
 class CAimRay : public b2RayCastCallback
 {
 public:
@@ -49,11 +75,14 @@ public:
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
     {
-        if (fixture->IsSensor() || fixture->GetBody() == m_Ignored)
+        if (fixture->GetBody() == m_Ignored)
             return -1.0f;
         CNode* owner = OwnerOf(fixture->GetBody());
-        if (auto* object = Cast<CGOWebObject>(owner);
-            object && (object->IsKnotOrNail() || object->HasDeviceTrait(CGOWebObject::DT_AimIgnored)))
+        if (fixture->IsSensor() && !IsEaterNode(owner))
+            return -1.0f;
+        if (auto* object = Cast<CGOWebObject>(owner); object && object->IsKnotOrNail())
+            return -1.0f;
+        if (IsOfWebClass(owner, "CGOWebObjectMultiplier") || IsOfWebClass(owner, "CGOWebObjectChanger"))
             return -1.0f;
         m_Hit = true;
         m_Normal = normal;
@@ -84,6 +113,9 @@ void CGOWebControllerGame::OnPostLoad()
 {
     CGOWebController::OnPostLoad();
     m_RemainingTime = m_TimeOut;
+    PlaceCamera();
+    // The aim help shows only while a throw is armed.
+    ShowAimNodes(false, false, false);
     m_Eaters.clear();
     if (CNode* parent = GetParent())
         for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
@@ -110,6 +142,16 @@ void CGOWebControllerGame::OnPostLoad()
     }
 }
 
+void CGOWebControllerGame::PlaceCamera()
+{
+    auto* camera = GWorld ? Cast<CCamera>(GWorld->GetDefaultCamera()) : nullptr;
+    if (!camera)
+        return;
+    // Desktop screens are never small, so the camera keeps its full distance.
+    camera->SetRotation(0.0f, 0.0f);
+    camera->SetPosition(Vector3(CameraX, 0.0f, CameraDistance));
+}
+
 void CGOWebControllerGame::OnRelease()
 {
     m_Flying = nullptr;
@@ -121,6 +163,7 @@ void CGOWebControllerGame::OnTick(float dt)
 {
     CGOWebController::OnTick(dt);
     m_InputBlocked = m_Flying != nullptr || m_Finished;
+    UpdateAimLine();
     if (m_TimeOut > 0.0f && !!m_LastGrabbedKind && m_RemainingTime > 0.0f)
     {
         m_RemainingTime -= dt;
@@ -199,7 +242,7 @@ void CGOWebControllerGame::UpdateFlight(float dt)
         rotation.z += diff * std::min(1.0f, dt * 20.0f);
         sprite->GetTransform()->SetRotation(rotation);
     }
-    if (GameTime() - m_ThrowTime > FlightLimit)
+    if (GameTime() - m_ThrowTime > FlightLimit || IsOutOfView(m_Flying->GetBodyPosition()))
     {
         if (GGameData)
             GGameData->m_Counters.m_ScoringSuppressed = false;
@@ -207,6 +250,16 @@ void CGOWebControllerGame::UpdateFlight(float dt)
         EndFlight();
         lost->Remove(CGOWebObject::RE_FadeOut, nullptr);
     }
+}
+
+bool CGOWebControllerGame::IsOutOfView(const Vector3& position) const
+{
+    const CRenderPass* pass = RPASS_MAIN_3D ? RenderServices().GetRenderPass(RPASS_MAIN_3D) : nullptr;
+    // Only a camera pass that has been laid out has a frustum (its visible rectangle is set with it);
+    // without one the flight limit alone ends a lost throw.
+    if (!pass || !pass->m_Camera || pass->m_VisibleMin.x > pass->m_VisibleMax.x)
+        return false;
+    return !pass->GetFrustum().IsPointVisible(position);
 }
 
 void CGOWebControllerGame::EndFlight()
@@ -248,7 +301,9 @@ CGOWebControllerGame::SAimHit CGOWebControllerGame::ComputeAim() const
     aim.m_Point = rest + d * (AimLength * aim.m_Fraction);
     const float along = d.x * aim.m_Normal.x + d.y * aim.m_Normal.y;
     aim.m_Reflected = d - aim.m_Normal * (2.0f * along);
-    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner);
+    // Only walls bounce: food, animals and enemies take the copy.
+    aim.m_Bounces = !m_Dragged->HasWBFlag(WBF_IsDestroyable) && !Cast<CGOWebObject>(aim.m_Owner) &&
+                    !IsEaterNode(aim.m_Owner) && !IsOfWebClass(aim.m_Owner, "CGOEnemy");
     return aim;
 }
 
@@ -260,6 +315,15 @@ void CGOWebControllerGame::OnGrab(CGOWebObject* object)
     if (m_Finished || !object)
         return;
     CGOWebController::OnGrab(object);
+    // The tutorial's hints go away once the player has found the food, until the first throw.
+    if (!GGameData || GGameData->m_Counters.m_Throws == 0)
+        if (GActionManager)
+        {
+            if (CNode* tutorial = FindLevelNode("Tutorial"))
+                GActionManager->FX_WaitFadeAndDie(tutorial, 0.0f, 0.75f);
+            if (CNode* sketch = FindLevelNode("TutorialSketch"))
+                GActionManager->FX_WaitFadeAndDie(sketch, 0.0f, 0.5f);
+        }
     if (!m_LastGrabbedKind && GGame)
         GGame->SendGlobalMessage("FirstWOTouch", 0);
     m_LastGrabbedKind = object->m_Kind;
@@ -286,6 +350,72 @@ void CGOWebControllerGame::OnDrag()
     held->m_TargetRotation = armed ? angle : 0.01f;
     if (m_Arrow)
         m_Arrow->Show(armed);
+    if (!armed)
+        ShowAimNodes(false, false, false);
+    else if (CNode* line = FindLevelNode("AimLine"))
+        line->Show(AimHelpOffered());
+}
+
+bool CGOWebControllerGame::AimHelpOffered()
+{
+    if (!GGameData || !GGameData->m_AimHelp || GGameData->m_BonusLevel)
+        return false;
+    return GGameData->m_Counters.m_Beams > 0 || GGameData->m_CurrentLevelIndex == FreeAimLevelIndex;
+}
+
+void CGOWebControllerGame::ShowAimNodes(bool line, bool reflection, bool collider)
+{
+    const std::pair<const char*, bool> nodes[] = {{"AimLine", line}, {"AimLineReflection", reflection}, {"AimCollider", collider}};
+    for (const auto& [name, shown] : nodes)
+        if (CNode* node = FindLevelNode(name))
+        {
+            // A sprite shown without a transform draws nothing until it is shown again.
+            PlacementOf(node);
+            node->Show(shown);
+        }
+}
+
+void CGOWebControllerGame::UpdateAimLine()
+{
+    CNode* line = m_Dragged ? FindLevelNode("AimLine") : nullptr;
+    if (!line || !line->IsShown())
+        return;
+    CTransform* lineTransform = PlacementOf(line);
+    const SAimHit aim = ComputeAim();
+    if (aim.m_Direction.LengthSquared() == 0.0f)
+        return;
+    const float angle = AimAngle(aim.m_Direction);
+    CNode* reflection = FindLevelNode("AimLineReflection");
+    CNode* collider = FindLevelNode("AimCollider");
+    if (!aim.m_Hit)
+    {
+        if (reflection)
+            reflection->Show(false);
+        if (collider)
+            collider->Show(false);
+        lineTransform->SetScale(Vector3(1.0f, 1.0f, 1.0f));
+    }
+    else
+    {
+        // The line's length runs from its start to the hit, in units of half the ray.
+        lineTransform->SetScale(Vector3(1.0f, 2.0f * (AimLineStart / AimLength + aim.m_Fraction), 1.0f));
+        const Vector3 at(aim.m_Point.x, aim.m_Point.y, 0.0f);
+        CNode* shown = aim.m_Bounces ? reflection : collider;
+        CNode* hidden = aim.m_Bounces ? collider : reflection;
+        if (hidden)
+            hidden->Show(false);
+        if (shown)
+        {
+            PlacementOf(shown)->SetPosition(at);
+            PlacementOf(shown)->SetRotation(
+                Vector3(0.0f, 0.0f, aim.m_Bounces ? AimAngle(aim.m_Reflected) : angle + 90.0f));
+            shown->Show(true);
+        }
+    }
+    const Vector3 body = m_Dragged->GetBodyPosition();
+    lineTransform->SetPosition(
+        Vector3(body.x + aim.m_Direction.x * AimLineStart, body.y + aim.m_Direction.y * AimLineStart, 0.0f));
+    lineTransform->SetRotation(Vector3(0.0f, 0.0f, angle));
 }
 
 void CGOWebControllerGame::OnLetGo()
@@ -297,6 +427,8 @@ void CGOWebControllerGame::OnLetGo()
     if (GGameData)
         GGameData->m_MergedDuringThrow = false;
     const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
+    CNode* line = FindLevelNode("AimLine");
+    const bool aimed = line && line->IsShown();
     if (armed)
     {
         if (GGameData)
@@ -310,16 +442,25 @@ void CGOWebControllerGame::OnLetGo()
         held->TurnIntoKnot(copy);
         if (GGameData)
         {
-            if (!held->HasDeviceTrait(CGOWebObject::DT_KeepsSuppression))
+            if (!IsOfWebClass(held, "CGOWebObjectSucker"))
                 GGameData->m_Counters.m_ScoringSuppressed = false;
             GGameData->m_BounceCount = 0;
             GGameData->m_ThrowValue = 0;
+        }
+        if (aimed)
+        {
+            // Aim help costs a charge, except on the level that teaches it.
+            if (GGameData && GGameData->m_Counters.m_Beams > 0 && GGameData->m_CurrentLevelIndex != FreeAimLevelIndex)
+                --GGameData->m_Counters.m_Beams;
+            if (GGame)
+                GGame->SendGlobalMessage("UpdateAimPanel", 0);
         }
     }
     else
         held->m_TargetRotation = 0.01f;
     if (m_Arrow)
         m_Arrow->Show(false);
+    ShowAimNodes(false, false, false);
 }
 
 CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity)
@@ -379,6 +520,21 @@ CGOWebObject* CGOWebControllerGame::CreateFlyingCopy(CGOWebObject* held, const V
     body->EnableCollisionForShape(1, true);
     body->GetCollisionListener()->Connect(this, &CGOWebControllerGame::OnFlyingContact);
     body->SetLinearVelocity(velocity);
+    // Fading copies behind the flying food need the frame buffers the blur is composed in.
+    if (GfxDriver && GfxDriver->IsFrameBufferSupported())
+        if (CNode* sprite = body->GetChildren())
+        {
+            auto* blur = CObject::CreateObject<CMotionBlurNode>();
+            blur->m_Name = CName("MotionBlur");
+            blur->SetFlag(NF_NotSaveable);
+            blur->m_Interval = 0.025f;
+            blur->m_FadeTime = 0.25f;
+            blur->SetCopyAlpha(1.0f);
+            blur->SetCopyColor(Color(0.1176f, 0.1176f, 0.1176f, 1.0f));
+            sprite->AddChild(blur);
+            if (GWorld)
+                GWorld->InitializeNodes();
+        }
     // Food is fast and small: continuous collision keeps it out of thin walls and moving food.
     if (b2Body* b2 = body->GetBody())
         b2->SetBullet(true);
@@ -416,16 +572,13 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
             object->m_ImpactVelocity = velocity * 0.4f;
             knotOrNail = object->IsKnotOrNail();
         }
-        if (!knotOrNail && !(object && object->HasDeviceTrait(CGOWebObject::DT_HandlesStones)))
+        // These devices deal with a stone in their own hit rules.
+        bool device = false;
+        for (const char* className : {"CGOWebObjectSwitch", "CGOWebObjectCannon", "CGOWebObjectFreezer", "CGOWebObjectSucker"})
+            device = device || IsExactlyWebClass(owner, className);
+        if (!knotOrNail && !device)
         {
-            const Vector3 at = copy->GetBodyPosition();
-            if (other->GetBody()->GetType() == b2_dynamicBody)
-                other->GetBody()->ApplyLinearImpulse(b2Vec2(velocity.x * 0.35f, velocity.y * 0.35f), b2Vec2(at.x, at.y), true);
-            EndFlight();
-            ActionAudio().PlaySound("impact", -1.0f);
-            copy->Remove(CGOWebObject::RE_StonePuff, nullptr);
-            if (GGameData)
-                GGameData->m_Counters.m_ScoringSuppressed = false;
+            ShatterStone(copy, other->GetBody(), velocity);
             return;
         }
     }
@@ -441,10 +594,14 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
         }
     if (object)
     {
-        if (GGameData && !object->HasDeviceTrait(CGOWebObject::DT_KeepsSuppression))
+        // A sucker decides itself whether the throw still scores.
+        if (GGameData && !IsOfWebClass(object, "CGOWebObjectSucker"))
             GGameData->m_Counters.m_ScoringSuppressed = false;
         if (object->OnHitByThrown(copy))
+        {
+            ResetContacts(copy);
             EndFlight();
+        }
         return;
     }
     // A wall or any other body: the copy bounces. Its sensor touches the wall too; counting that contact
@@ -461,6 +618,33 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
     {
         ActionAudio().PlaySound("bounce", 0.4f);
         m_LastBounceSound = GameTime();
+    }
+}
+
+void CGOWebControllerGame::ShatterStone(CGOWebObject* stone, b2Body* other, const Vector2& velocity)
+{
+    const Vector3 at = stone->GetBodyPosition();
+    if (CNode* shards = CGOWebObject::SpawnEffect("CrumbsStone", at, StoneShardsLifetime))
+    {
+        CNode* levelRoot = GGameData && GGameData->m_LevelRoot ? GGameData->m_LevelRoot : GWorld->GetRootNode();
+        levelRoot->AddChild(shards);
+    }
+    if (other)
+        other->ApplyLinearImpulse(b2Vec2(velocity.x * StoneImpulseFactor, velocity.y * StoneImpulseFactor),
+                                  b2Vec2(at.x, at.y), true);
+    ActionAudio().PlaySound("impact", -1.0f);
+    stone->Remove(CGOWebObject::RE_StonePuff, nullptr);
+    EndFlight();
+    if (GGameData)
+        GGameData->m_Counters.m_ScoringSuppressed = false;
+}
+
+void CGOWebControllerGame::ResetContacts(CGOWebObject* copy)
+{
+    if (CPhysicsBody2DNode* body = copy->GetBody(); body && !body->m_Shapes.empty())
+    {
+        body->EnableCollisionForShape(0, false);
+        body->EnableCollisionForShape(0, true);
     }
 }
 
@@ -577,6 +761,18 @@ void CGOWebControllerGame::Undo()
     if (GWorld && GWorld->GetRootNode())
     {
         std::vector<CNode*> doomed;
+        // Dust flying to a score display belongs to the throw that is taken back.
+        if (CClass* dust = FindWebClass("CGOMagicDust"))
+        {
+            std::vector<CNode*> open = {GWorld->GetRootNode()};
+            while (!open.empty())
+            {
+                CNode* parent = open.back();
+                open.pop_back();
+                for (CNode* node = parent->GetChildren(); node; node = node->GetNextSibling())
+                    (node->IsA(dust) ? doomed : open).push_back(node);
+            }
+        }
         GWorld->GetRootNode()->GetChildrenByName(CName("#$%points"), doomed, true);
         GWorld->GetRootNode()->GetChildrenByName(CName("!@#eater"), doomed, true);
         for (CNode* node : doomed)

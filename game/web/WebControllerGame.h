@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class b2Body;
 class b2Contact;
 class CPhysicsBody2DNode;
 class IWebEater;
@@ -26,6 +27,14 @@ public:
 
     static constexpr float AimLength = 20.0f;
     static constexpr float AimSideOffset = 0.25f; // the copy's radius: the side rays trace its edges
+    static constexpr float AimLineStart = 0.3f;   // the line begins this far along the throw from the food
+    // The level whose aim line is free (its tutorial teaches aiming).
+    static constexpr int FreeAimLevelIndex = 8;
+    static constexpr float StoneShardsLifetime = 0.1f;
+    static constexpr float StoneImpulseFactor = 0.35f;
+    // The level camera: in front of the play plane, a little off centre to leave room for the panel.
+    static constexpr float CameraX = -0.4f;
+    static constexpr float CameraDistance = 13.0f;
 
     // Where a throw from the held piece would first hit: the nearest hit of three rays from its rest
     // position along the throw (centre and both edges), knots and nails ignored as the copy ignores them.
@@ -41,6 +50,11 @@ public:
         bool m_Bounces = false; // a wall: the copy would bounce off it (no web object, not a destroyable copy)
     };
     SAimHit ComputeAim() const;
+    // Shows the aim-help nodes of the gameplay screen ("AimLine", "AimLineReflection", "AimCollider")
+    // for the current pull: the line up to the first hit, then the bounce or the collider there.
+    void UpdateAimLine();
+    // The aim line is offered for this throw: aim help on, no bonus level, charges left or the free level.
+    static bool AimHelpOffered();
 
     CGOWebControllerGame();
     void InitClass(CPropertyBuilder& builder);
@@ -96,6 +110,15 @@ public:
 
 private:
     CGOWebObject* CreateFlyingCopy(CGOWebObject* held, const Vector2& velocity);
+    // Places the world's default camera for the level.
+    void PlaceCamera();
+    // The copy is out of the level camera's view.
+    bool IsOutOfView(const Vector3& position) const;
+    // The stone shatters on what it touched: shards, a knock on the other body, gone.
+    void ShatterStone(CGOWebObject* stone, b2Body* other, const Vector2& velocity);
+    // Toggles the copy's solid shape so the contact that ended the flight starts afresh.
+    static void ResetContacts(CGOWebObject* copy);
+    static void ShowAimNodes(bool line, bool reflection, bool collider);
     // The copy is gone or stopped: the flight ends.
     void EndFlight();
     void UpdateFlight(float dt);

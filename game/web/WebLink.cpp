@@ -1,6 +1,8 @@
 #include "game/web/WebLink.h"
 
 #include "core/Check.h"
+#include "game/web/WebClasses_internal.h"
+#include "game/web/WebController.h"
 #include "game/web/WebObject.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsDistanceJoint2DNode.h"
@@ -63,20 +65,21 @@ void CGOWebLink::DropJoint()
 // ---------------------------------------------------------------------------------------------------
 // Editor operations
 
-namespace
+bool CGOWebLink::NeverCarriesStrands(const CGOWebObject* object, bool asFirst)
 {
-// Cannons, multipliers, freezers, blockers and switches never carry strands (a cannon may still be
-// the far end of one).
-bool NeverCarriesStrands(const CGOWebObject* object, bool first)
-{
-    return object->HasDeviceTrait(CGOWebObject::DT_NoStrands) ||
-           (first && object->HasDeviceTrait(CGOWebObject::DT_NoStrandsFromHere));
-}
+    // A cannon may hang on strands others start but never starts one itself.
+    if (asFirst && IsOfWebClass(object, "CGOWebObjectCannon"))
+        return true;
+    for (const char* className : {"CGOWebObjectMultiplier", "CGOWebObjectFreezer", "CGOWebObjectBlocker", "CGOWebObjectSwitch"})
+        if (IsOfWebClass(object, className))
+            return true;
+    return false;
 }
 
 bool CGOWebLink::LinkObjects(CGOWebObject* p, CGOWebObject* q, float maxDistance)
 {
-    if (!p || !q || p == q || NeverCarriesStrands(p, true) || NeverCarriesStrands(q, false) || p->FindLinkTo(q) || q->FindLinkTo(p))
+    if (!p || !q || p == q || NeverCarriesStrands(p, true) || NeverCarriesStrands(q, false) || p->FindLinkTo(q) ||
+        q->FindLinkTo(p))
         return false;
     if (maxDistance != 0.0f && !((p->GetBodyPosition() - q->GetBodyPosition()).Length() < maxDistance))
         return false;
@@ -90,6 +93,57 @@ bool CGOWebLink::LinkObjects(CGOWebObject* p, CGOWebObject* q, float maxDistance
     back->m_WebObjectB = p;
     q->AddLink(back);
     return true;
+}
+
+namespace
+{
+void RebuildLevel()
+{
+    if (CGOWebController* controller = CGOWebController::GetCurrent())
+        controller->RequestRebuild();
+}
+}
+
+int CGOWebLink::LinkSelection(const std::vector<CGOWebObject*>& selection, float maxDistance)
+{
+    // Two objects are what the designer means to tie, however far apart.
+    const float limit = selection.size() == 2 ? 0.0f : maxDistance;
+    int linked = 0;
+    for (CGOWebObject* p : selection)
+        for (CGOWebObject* q : selection)
+            linked += LinkObjects(p, q, limit) ? 1 : 0;
+    RebuildLevel();
+    return linked;
+}
+
+int CGOWebLink::UnlinkSelection(const std::vector<CGOWebObject*>& selection)
+{
+    int removed = 0;
+    if (selection.size() == 1 && selection[0])
+    {
+        CGOWebObject* only = selection[0];
+        while (!only->GetLinks().empty())
+        {
+            CGOWebLink* link = only->GetLinks().front();
+            CGOWebObject* partner = link ? link->m_WebObjectB : nullptr;
+            if (partner && partner != only)
+                removed += UnlinkObjects(only, partner);
+            else
+            {
+                // A link without a partner (or to itself) only lives here.
+                std::erase(only->m_Links, link);
+                if (link)
+                    link->Release();
+                ++removed;
+            }
+        }
+    }
+    else
+        for (size_t i = 0; i < selection.size(); ++i)
+            for (size_t j = i + 1; j < selection.size(); ++j)
+                removed += UnlinkObjects(selection[i], selection[j]);
+    RebuildLevel();
+    return removed;
 }
 
 int CGOWebLink::UnlinkObjects(CGOWebObject* p, CGOWebObject* q)
@@ -137,5 +191,6 @@ int CGOWebLink::CleanLinks(const std::vector<CGOWebObject*>& objects)
     }
     if (removed != 0)
         VeskLog(LOG_General, "cleaned %d links", removed);
+    RebuildLevel();
     return removed;
 }

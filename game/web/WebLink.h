@@ -33,8 +33,17 @@ public:
     static bool LinkObjects(CGOWebObject* p, CGOWebObject* q, float maxDistance);
     // Removes the strands between p and q at both ends; the number of links released.
     static int UnlinkObjects(CGOWebObject* p, CGOWebObject* q);
+    // Multipliers, freezers, blockers and switches never carry strands, and a cannon never starts one
+    // (`asFirst`: the object would hold the jointed end).
+    static bool NeverCarriesStrands(const CGOWebObject* object, bool asFirst);
+    // Every ordered pair of the selection, within `maxDistance` (0: any); two objects are linked whatever
+    // their distance. The number of strands made.
+    static int LinkSelection(const std::vector<CGOWebObject*>& selection, float maxDistance);
+    // The strands among the selection, or every strand of a single selected object; links released.
+    static int UnlinkSelection(const std::vector<CGOWebObject*>& selection);
     // Removes self links, links with a missing end and repeats from the object's list; the number removed
     // (logged as "cleaned %d links" when not zero).
+    // The three selection operations make the current controller rebuild its joints on its next tick.
     static int CleanLinks(const std::vector<CGOWebObject*>& objects);
 
     // The strand's spring: stretched it pulls, slack it lets go.

@@ -9,6 +9,7 @@
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "logic/ActionManager.h"
+#include "logic/ActionNode.h"
 #include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2D.h"
@@ -200,7 +201,8 @@ void CGOWebObject::RestoreUndoState()
     if (!m_Undo.m_Stored)
         return;
     if (m_ChangedSinceStore || m_Undo.m_Amount != m_Amount || m_Undo.m_Visible != IsShown() || m_Undo.m_Kind != m_Kind)
-        SpawnEffect("FXPuffNormal", GetBodyPosition(), 1.5f);
+        if (CNode* puff = SpawnEffect("FXPuffNormal", GetBodyPosition(), PuffLifetime))
+            GWorld->AddNodeToRoot(puff);
     m_Amount = m_Undo.m_Amount;
     if (CSpriteNode* sprite = GetSprite())
     {
@@ -323,10 +325,17 @@ CNode* CGOWebObject::SpawnEffect(const std::string& templateName, const Vector3&
     if (!effect->GetTransform())
         effect->CreateTransform();
     effect->GetTransform()->SetPosition(at);
-    GWorld->AddNodeToRoot(effect);
-    if (GActionManager)
-        GActionManager->FX_WaitFadeAndDie(effect, lifetime, 0.0f);
+    SelfDestroyAfter(effect, lifetime);
     return effect;
+}
+
+void CGOWebObject::SelfDestroyAfter(CNode* effect, float lifetime)
+{
+    // A particle effect stops spawning and goes once its last particle has; anything else just goes.
+    if (ActionEffects().IsParticleEffect(effect))
+        ActionEffects().EmitForTime(effect, lifetime, true);
+    else if (GActionManager)
+        GActionManager->FX_WaitFadeAndDie(effect, lifetime, 0.0f);
 }
 
 void CGOWebObject::Remove(unsigned char effect, const Vector3* position)
@@ -335,16 +344,34 @@ void CGOWebObject::Remove(unsigned char effect, const Vector3* position)
     switch (effect)
     {
     case RE_Puff:
-    case RE_StonePuff:
-        if (effect == RE_Puff)
-            ActionAudio().PlaySound("puff", 0.35f);
-        SpawnEffect("FXPuffNormal", at, 1.5f);
+        ActionAudio().PlaySound("puff", 0.35f);
+        if (CNode* puff = SpawnEffect("FXPuffNormal", at, PuffLifetime))
+            GWorld->AddNodeToRoot(puff);
         Destroy();
         break;
     case RE_FadeAndShrink:
+    {
+        const std::string self = CppActionManager::Handle(this);
+        if (GActionManager && GWorld && IsAttached())
+            GActionManager->AddQueue({"Fade:" + self + ",1.0,0,0.05", "Scale:" + self + ",1,0.5,0.05", "WaitForActions",
+                                      "Destroy:" + self + ",true"},
+                                     nullptr, GWorld->GetRootNode());
+        else
+            Destroy();
+        break;
+    }
+    case RE_StonePuff:
+        if (CNode* puff = SpawnEffect("FXPuffNormal", at, PuffLifetime))
+        {
+            // The shattering look of the puff.
+            puff->OnChangeState(2);
+            GWorld->AddNodeToRoot(puff);
+        }
+        Destroy();
+        break;
     case RE_FadeOut:
         if (GActionManager && IsAttached())
-            GActionManager->FX_WaitFadeAndDie(this, 0.0f, 0.1f);
+            GActionManager->FX_WaitFadeAndDie(this, 0.0f, FadeOutTime);
         else
             Destroy();
         break;
@@ -353,16 +380,25 @@ void CGOWebObject::Remove(unsigned char effect, const Vector3* position)
         const bool soft = m_BaseTemplate == "rowan" || m_BaseTemplate == "honey";
         const int variant = GRand ? 1 + int(GRand->RandomInt() % (soft ? 3u : 5u)) : 1;
         ActionAudio().PlaySound((soft ? "slurp" : "bite") + std::to_string(variant), -1.0f);
-        SpawnEffect(std::string("crumbs") + m_BaseTemplate.c_str(), position ? *position : at, 0.3f);
-        RemoveActions();
-        Destroy();
+        CNode* crumbs = SpawnEffect(std::string("crumbs") + m_BaseTemplate.c_str(), position ? *position : at, CrumbsLifetime);
+        DetachEffectsAndDestroy();
+        if (crumbs)
+            GWorld->AddNodeToRoot(crumbs);
         break;
     }
     default:
-        RemoveActions();
-        Destroy();
+        DetachEffectsAndDestroy();
         break;
     }
+}
+
+void CGOWebObject::DetachEffectsAndDestroy()
+{
+    // A trail or sparkle riding on the piece finishes where it is instead of vanishing with it.
+    if (GActionManager && GWorld && IsAttached())
+        GActionManager->FX_DetachAllEffects(this, 0.0f);
+    RemoveActions();
+    Destroy();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -48,6 +48,17 @@ public:
         RE_EatenCrumbs = 5,
     };
 
+    // How long the effects of the removals and of undo play, seconds.
+    static constexpr float PuffLifetime = 1.5f;
+    static constexpr float CrumbsLifetime = 0.3f;
+    static constexpr float FadeOutTime = 0.1f;
+
+    // A detached instance of the template at `at`, set to play for `lifetime` seconds and then destroy
+    // itself; the caller adds it where it belongs. Null (nothing shown) without the template.
+    static CNode* SpawnEffect(const std::string& templateName, const Vector3& at, float lifetime);
+    // A particle effect emits for `lifetime` and goes when its particles have; any other node goes then.
+    static void SelfDestroyAfter(CNode* effect, float lifetime);
+
     CGOWebObject();
     void InitClass(CPropertyBuilder& builder);
 
@@ -102,18 +113,6 @@ public:
     bool IsKnotOrNail() const;
     CTextNode* GetAmountText() const { return m_AmountText; }
 
-    // --- Device traits (the level devices override them; plain food has none) ---
-    enum EDeviceTraits : unsigned
-    {
-        DT_NoStrands = 1,          // never carries strands
-        DT_NoStrandsFromHere = 2,  // may be the far end of a strand, never its first
-        DT_AimIgnored = 4,         // the aim line passes through it
-        DT_HandlesStones = 8,      // a stone touching it does not shatter: OnHitByThrown decides
-        DT_KeepsSuppression = 16,  // touching or throwing it leaves scoring suppression to the device
-    };
-    virtual unsigned GetDeviceTraits() const { return 0; }
-    bool HasDeviceTrait(unsigned trait) const { return (GetDeviceTraits() & trait) != 0; }
-
     // --- Reflected ---
     unsigned char m_WBFlags = WBF_IsDraggable | WBF_IsThrowable | WBF_IsMergeable;
     std::vector<CGOWebLink*> m_Links;
@@ -133,8 +132,7 @@ private:
     CPhysicsBody2DNode* FindBody() const;
     // Shows `texture` on the sprite (no sprite: nothing to show).
     void ShowTexture(const std::string& texture);
-    // A template instance at the body's position, self-destroying after `lifetime` (0: its own).
-    CNode* SpawnEffect(const std::string& templateName, const Vector3& at, float lifetime);
+    void DetachEffectsAndDestroy();
 
     struct SUndo
     {

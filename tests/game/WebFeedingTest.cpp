@@ -132,3 +132,19 @@ TEST_F(WebFeedingTest, UndoTakesTheWinningFeedBack)
     Tick(FramesToSettle);
     EXPECT_TRUE(m_Controller->HasWon()) << "the same throw wins again";
 }
+
+// Aiming at an animal's mouth shows where the food goes in, not a bounce.
+TEST_F(WebFeedingTest, AimAtAMouthIsACollision)
+{
+    Food("Walnut", "walnut", Vector2(0, 0));
+    CStandInAnimal* squirrel = Animal("Squirrel", "walnut", 1, Vector2(3, 0));
+    Start();
+    Press(Vector2(0, 0));
+    MoveTo(Vector2(-0.5f, 0));
+    const CGOWebControllerGame::SAimHit aim = m_Controller->ComputeAim();
+    ASSERT_TRUE(aim.m_Hit);
+    EXPECT_EQ(aim.m_Owner, squirrel);
+    EXPECT_FALSE(aim.m_Bounces);
+    EXPECT_NEAR(aim.m_Point.x, 3.0f - 0.3f, 1e-3f);
+    Release();
+}

@@ -7,6 +7,7 @@
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "physics/PhysicsDistanceJoint2DNode.h"
+#include "reflection/RTTISystem.h"
 #include "render/RenderObject.h"
 #include "tests/support/LogCapture.h"
 
@@ -194,6 +195,67 @@ TEST_F(WebObjectTest, LinkingStoresOnePairWhateverTheOrderOrRepeats)
     EXPECT_EQ(CGOWebLink::UnlinkObjects(b, a), 2);
     EXPECT_TRUE(a->GetLinks().empty());
     EXPECT_TRUE(b->GetLinks().empty());
+}
+
+// The designer's selection: every pair within reach is tied (two objects whatever their distance),
+// unlinking takes the strands among the selection (or all of one object's), and the level's joints are
+// rebuilt on the next tick.
+TEST_F(WebObjectTest, SelectionLinksAndUnlinksAndTheLevelRebuilds)
+{
+    CGOWebObject* a = Food("A", "rowan", Vector2(0, 0));
+    CGOWebObject* b = Food("B", "rowan", Vector2(1, 0));
+    CGOWebObject* c = Food("C", "rowan", Vector2(0, 1));
+    CGOWebObject* far = Food("Far", "rowan", Vector2(6, 0));
+    Start();
+    EXPECT_EQ(CGOWebLink::LinkSelection({a, b, c, far}, 2.0f), 3) << "far is out of reach of all three";
+    EXPECT_TRUE(far->GetLinks().empty());
+    EXPECT_EQ(CGOWebLink::LinkSelection({a, far}, 2.0f), 1) << "two selected objects are tied whatever the limit";
+    Tick();
+    EXPECT_EQ(m_Controller->GetStrands().size(), 4u) << "the joints were rebuilt";
+
+    EXPECT_EQ(CGOWebLink::UnlinkSelection({a, b, c}), 6) << "three strands among them, each stored twice";
+    EXPECT_EQ(a->GetLinks().size(), 1u) << "the strand to far stays";
+    EXPECT_TRUE(b->GetLinks().empty());
+    EXPECT_EQ(CGOWebLink::UnlinkSelection({far}), 2);
+    EXPECT_TRUE(a->GetLinks().empty());
+    Tick();
+    EXPECT_TRUE(m_Controller->GetStrands().empty());
+    EXPECT_TRUE(m_Controller->GetRopePositions().empty());
+}
+
+// Devices that never carry strands are known by class name; until their classes exist every web object
+// can be linked, and once one does, its instances are refused.
+TEST_F(WebObjectTest, DevicesThatNeverCarryStrandsAreRefused)
+{
+    CGOWebObject* food = Food("Food", "rowan", Vector2(0, 0));
+    struct Case
+    {
+        const char* className;
+        bool refusedFirst;
+        bool refusedSecond;
+    };
+    const Case cases[] = {{"CGOWebObjectMultiplier", true, true}, {"CGOWebObjectFreezer", true, true},
+                          {"CGOWebObjectBlocker", true, true},    {"CGOWebObjectSwitch", true, true},
+                          {"CGOWebObjectCannon", true, false},    {"CGOWebObjectSucker", false, false},
+                          {"CGOWebObject", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        CClass* cls = GRTTI->FindClassByString(c.className);
+        if (!cls)
+            continue; // not registered yet: nothing to refuse
+        auto* device = Cast<CGOWebObject>(CObject::CreateObjectStatic(cls, nullptr, 0, true));
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(CGOWebLink::NeverCarriesStrands(device, true), c.refusedFirst);
+        EXPECT_EQ(CGOWebLink::NeverCarriesStrands(device, false), c.refusedSecond);
+        EXPECT_EQ(CGOWebLink::LinkObjects(device, food, 0.0f), !c.refusedFirst);
+        CGOWebLink::UnlinkObjects(device, food);
+        EXPECT_EQ(CGOWebLink::LinkObjects(food, device, 0.0f), !c.refusedSecond);
+        CGOWebLink::UnlinkObjects(device, food);
+        device->Release();
+    }
+    EXPECT_FALSE(CGOWebLink::NeverCarriesStrands(food, true));
+    EXPECT_FALSE(CGOWebLink::NeverCarriesStrands(nullptr, true)) << "no class to match";
 }
 
 TEST_F(WebObjectTest, CleaningRemovesSelfMissingAndRepeatedLinks)

@@ -1,5 +1,20 @@
 #include "game/GameRegistration.h"
 
+#include "game/effects/ACAnimation.h"
+#include "game/effects/ACAnimationSet.h"
+#include "game/effects/AnimControllerNode.h"
+#include "game/effects/Fireworks.h"
+#include "game/effects/JointsVisualizer.h"
+#include "game/effects/LightShafts.h"
+#include "game/effects/MagicDust.h"
+#include "game/effects/SFX_Chaos.h"
+#include "game/effects/SFX_Flash.h"
+#include "game/effects/SFX_Highlight.h"
+#include "game/effects/SFX_Pulse.h"
+#include "game/effects/SFX_Roll.h"
+#include "game/effects/SFX_ShowHide.h"
+#include "game/effects/SFX_Swing.h"
+#include "game/effects/SFX_Wave.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -35,7 +50,7 @@ namespace
 std::vector<CStruct*> GameStructures()
 {
     return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct(),
-            SpawnObject::GetStaticStruct()};
+            SpawnObject::GetStaticStruct(), ACAnimation::GetStaticStruct(), ACAnimationSet::GetStaticStruct()};
 }
 
 // Game node classes with their editor categories, in the order they are assigned. The web objects,
@@ -69,6 +84,19 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOStrecher::GetStaticClass, "Skeinly"},
         {&CGOWallShapeNode::GetStaticClass, "Skeinly"},
         {&CGOWallNode::GetStaticClass, "Skeinly"},
+        {&CLightShafts::GetStaticClass, "Drawables"},
+        {&CFireworks::GetStaticClass, "Drawables"},
+        {&CGOMagicDust::GetStaticClass, "Drawables"},
+        {&CSFX_Swing::GetStaticClass, "Special FXs"},
+        {&CSFX_Chaos::GetStaticClass, "Special FXs"},
+        {&CSFX_Flash::GetStaticClass, "Special FXs"},
+        {&CSFX_Roll::GetStaticClass, "Special FXs"},
+        {&CSFX_Pulse::GetStaticClass, "Special FXs"},
+        {&CSFX_Wave::GetStaticClass, "Special FXs"},
+        {&CSFX_ShowHide::GetStaticClass, "Special FXs"},
+        {&CSFX_Highlight::GetStaticClass, "Special FXs"},
+        {&CGOJointsVisualizer::GetStaticClass, "Game Object"},
+        {&CAnimControllerNode::GetStaticClass, "Logic"},
     };
     return classes;
 }

@@ -20,6 +20,24 @@
 #include "game/web/WebControllerGame.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
+#include "game/devices/Destructor.h"
+#include "game/devices/Enemy.h"
+#include "game/devices/FoodLoader.h"
+#include "game/devices/Mover.h"
+#include "game/devices/PhysSwitch.h"
+#include "game/devices/PhysWind.h"
+#include "game/devices/SpawnObject.h"
+#include "game/devices/SpawnPoint.h"
+#include "game/devices/Strecher.h"
+#include "game/devices/WallNode.h"
+#include "game/devices/WallShapeNode.h"
+#include "game/devices/WebObjectBlocker.h"
+#include "game/devices/WebObjectCannon.h"
+#include "game/devices/WebObjectChanger.h"
+#include "game/devices/WebObjectFreezer.h"
+#include "game/devices/WebObjectMultiplier.h"
+#include "game/devices/WebObjectSucker.h"
+#include "game/devices/WebObjectSwitch.h"
 #include "game/progress/PackEntry.h"
 #include "game/progress/ProfileEntry.h"
 #include "physics/PhysicsRegistration.h"
@@ -32,7 +50,7 @@ namespace
 std::vector<CStruct*> GameStructures()
 {
     return {SLevelEntry::GetStaticStruct(), SPackEntry::GetStaticStruct(), SProfileEntry::GetStaticStruct(),
-            ACAnimation::GetStaticStruct(), ACAnimationSet::GetStaticStruct()};
+            SpawnObject::GetStaticStruct(), ACAnimation::GetStaticStruct(), ACAnimationSet::GetStaticStruct()};
 }
 
 // Game node classes with their editor categories, in the order they are assigned. The web objects,
@@ -49,6 +67,23 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebLink::GetStaticClass, nullptr},
         {&CGOWebController::GetStaticClass, "Skeinly"},
         {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectFreezer::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectSwitch::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectChanger::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectCannon::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectSucker::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectBlocker::GetStaticClass, "Skeinly"},
+        {&CGOWebObjectMultiplier::GetStaticClass, "Skeinly"},
+        {&CGOFoodLoader::GetStaticClass, "Skeinly"},
+        {&CGOSpawnPoint::GetStaticClass, "Skeinly"},
+        {&CGODestructor::GetStaticClass, "Skeinly"},
+        {&CGOMover::GetStaticClass, "Skeinly"},
+        {&CGOEnemy::GetStaticClass, "Skeinly"},
+        {&CGOPhysSwitch::GetStaticClass, "Skeinly"},
+        {&CGOPhysWind::GetStaticClass, "Skeinly"},
+        {&CGOStrecher::GetStaticClass, "Skeinly"},
+        {&CGOWallShapeNode::GetStaticClass, "Skeinly"},
+        {&CGOWallNode::GetStaticClass, "Skeinly"},
         {&CLightShafts::GetStaticClass, "Drawables"},
         {&CFireworks::GetStaticClass, "Drawables"},
         {&CGOMagicDust::GetStaticClass, "Drawables"},

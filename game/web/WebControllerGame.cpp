@@ -786,3 +786,20 @@ void CGOWebControllerGame::Undo()
         GGame->SendGlobalMessage("UpdateResetUndo", 0);
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Used by the devices
+
+CGOWebObject* CGOWebControllerGame::LaunchCopy(CGOWebObject* source, const Vector2& velocity)
+{
+    if (!source || m_Flying)
+        return nullptr;
+    CGOWebObject* copy = CreateFlyingCopy(source, velocity);
+    m_Flying = copy;
+    return copy;
+}
+
+void CGOWebControllerGame::ForgetFlying()
+{
+    EndFlight();
+}

@@ -98,6 +98,13 @@ public:
     // The amounts of the throwable, mergeable food among the siblings.
     int ThrowableFoodLeft() const;
 
+    // --- Used by the devices ---
+    // A copy of `source` becomes the flying copy with `velocity`, as if thrown (the source stays as it
+    // is). Null while another copy flies or when the source cannot be copied.
+    CGOWebObject* LaunchCopy(CGOWebObject* source, const Vector2& velocity);
+    // A device dealt with the flying copy itself: the flight ends.
+    void ForgetFlying();
+
     // --- Reflected ---
     float m_TimeOut = 0.0f;
 

@@ -608,6 +608,13 @@ void CGOWebControllerGame::OnFlyingContact(bool begin, b2Contact* contact)
     // as well would make every first bounce a double one.
     if (other->IsSensor() || mine->IsSensor())
         return;
+    // A wall of several pieces: where two pieces meet the copy touches both in one step, still one bounce.
+    const float now = GameTime();
+    const bool samePlace = other->GetBody() == m_LastBounceBody && now - m_LastBounceTime < BounceMergeTime;
+    m_LastBounceBody = other->GetBody();
+    m_LastBounceTime = now;
+    if (samePlace)
+        return;
     if (GGameData)
     {
         ++GGameData->m_BounceCount;

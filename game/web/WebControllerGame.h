@@ -24,6 +24,7 @@ public:
     static constexpr float ContactGrace = 0.05f;  // seconds after a throw in which contacts (its own knot) are ignored
     static constexpr float FlightLimit = 3.0f;    // seconds before a copy counts as lost
     static constexpr float StuckCheckPeriod = 0.25f;
+    static constexpr float BounceMergeTime = 0.05f; // contacts with one body this close count as one bounce
 
     static constexpr float AimLength = 20.0f;
     static constexpr float AimSideOffset = 0.25f; // the copy's radius: the side rays trace its edges
@@ -134,6 +135,8 @@ private:
     float m_StuckTimer = StuckCheckPeriod;
     float m_RemainingTime = 0.0f;
     float m_LastBounceSound = -1.0f;
+    const b2Body* m_LastBounceBody = nullptr;
+    float m_LastBounceTime = -1.0f;
     bool m_Finished = false;
     bool m_Failed = false;
     bool m_Won = false;

@@ -8,6 +8,8 @@
 #include "game/web/WebScoring.h"
 #include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
+#include "tests/support/PhysicsBuilders.h"
+#include "tests/support/SceneBuilders.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -156,6 +158,21 @@ TEST_F(WebControllerTest, BouncesOffWallsAreCounted)
     // The copy's solid circle and its sensor both touch the wall: still one bounce.
     EXPECT_EQ(GGameData->m_BounceCount, 1);
     EXPECT_EQ(GGameData->m_Counters.m_ScoreTypeCounts[4], 0) << "no double-bounce award for one bounce";
+}
+
+TEST_F(WebControllerTest, AWallMadeOfPiecesBouncesOnceWhereThePiecesMeet)
+{
+    Food("Thrower", "rowan", Vector2(0, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    // Two boxes of one wall meet at y = 0, where the copy arrives.
+    auto* owner = MakeNode("Right", m_Level);
+    MakeBody("RightBody", Vector2(2.0f, 0), PBT_Static,
+             {BoxShape(Vector2(0.1f, 2.0f), Vector2(0, 1.0f)), BoxShape(Vector2(0.1f, 2.0f), Vector2(0, -1.0f))}, owner);
+    Start();
+    Pull(Vector2(0, 0), Vector2(-0.7f, 0));
+    Tick(40);
+    EXPECT_EQ(GGameData->m_BounceCount, 1);
+    EXPECT_EQ(GGameData->m_Counters.m_ScoreTypeCounts[4], 0);
 }
 
 TEST_F(WebControllerTest, SecondBounceAwardsFifteenPoints)

@@ -1,5 +1,6 @@
 #include "game/GameRegistration.h"
 
+#include "game/animals/GOEater.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -33,6 +34,7 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebLink::GetStaticClass, nullptr},
         {&CGOWebController::GetStaticClass, "Skeinly"},
         {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
+        {&CGOEater::GetStaticClass, "Skeinly"},
     };
     return classes;
 }

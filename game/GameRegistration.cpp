@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "game/animals/GOEater.h"
+#include "game/animals/GOSpider.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -35,6 +36,7 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebController::GetStaticClass, "Skeinly"},
         {&CGOWebControllerGame::GetStaticClass, "Skeinly"},
         {&CGOEater::GetStaticClass, "Skeinly"},
+        {&CGOSpider::GetStaticClass, "Skeinly"},
     };
     return classes;
 }

@@ -80,6 +80,8 @@ public:
     bool HasFailed() const { return m_Failed; }
     // Set when every animal has eaten its fill.
     bool HasWon() const { return m_Won; }
+    // The level ends without a win or a failure (a defeated spider); input and the stuck check stop.
+    void FinishGameplay() { m_Finished = true; }
     const std::vector<IWebEater*>& GetEaters() const { return m_Eaters; }
     // The amounts of the throwable, mergeable food among the siblings.
     int ThrowableFoodLeft() const;

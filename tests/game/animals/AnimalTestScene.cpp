@@ -40,7 +40,7 @@ namespace
 // Every animation an animal plays, two frames each at ten frames a second (a loop lasts 0.2 s).
 const char* const AllAnimations[] = {"idle", "blink", "idle2sniff", "sniff", "sniff2hungry", "hungry", "hungry2sad",
                                      "sad", "sad2idle", "sniff2idle", "hungry2eat", "eat", "lick", "eat2jump",
-                                     "jump", "buue", "idle2cry", "cry", "sad_idle"};
+                                     "jump", "buue", "idle2cry", "cry", "sad_idle", "hit", "idle_bad"};
 
 std::string RigBytes(bool optionalAnimations)
 {
@@ -84,7 +84,7 @@ void AnimalSceneTest::SetUp()
 {
     WebSceneTest::SetUp();
     CEffectProbe::s_Seen.clear();
-    for (const char* rig : {"squirrel", "hedgehog", "owl", "bear"})
+    for (const char* rig : {"squirrel", "hedgehog", "owl", "bear", "spider"})
         m_Data.Write(std::string("data/definitions/") + rig + ".mspr", RigBytes(true));
     m_Data.Write("data/definitions/critter.mspr", RigBytes(false));
     m_Files = std::make_unique<CFileManager>("data", m_Data.Root().string());

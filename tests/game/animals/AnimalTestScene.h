@@ -62,7 +62,8 @@ public:
     void TearDown() override;
 
     // An animal whose mouth sensor sits at `mouth`, its sprite 0.9 below, its label beside it. `rig`
-    // names the motion ("squirrel", "hedgehog", "owl", "bear", or "critter": no optional animations).
+    // names the motion ("squirrel", "hedgehog", "owl", "bear", "spider", or "critter": without the optional
+    // animations).
     CGOEater* Eater(const std::string& name, const std::string& rig, const char* food, int amount, Vector2 mouth,
                     float size = 0.01f);
     static CMotionSpriteNode* SpriteOf(const CGOEater* eater);

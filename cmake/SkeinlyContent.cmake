@@ -44,6 +44,34 @@ function(skeinly_add_scenes)
   _skeinly_add_tool_outputs(scenebuild zip scenes scene ${ARGN})
 endfunction()
 
+# skeinly_add_templates(TARGET <target> SOURCE_DIR <dir> OUTPUT_DIR <dir>)
+# Every <SOURCE_DIR>/<topic>/<file>.templates becomes the node templates <OUTPUT_DIR>/<topic>/<Name>.CNode,
+# one per top-level node, and the list of them <OUTPUT_DIR>/<topic>/<file>.templates.list. New files
+# are picked up by the glob; a template's file name is its node's name.
+function(skeinly_add_templates)
+  cmake_parse_arguments(ARG "" "TARGET;SOURCE_DIR;OUTPUT_DIR" "" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCE_DIR}/*.templates")
+  set(outputs "")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH rel "${ARG_SOURCE_DIR}" "${source}")
+    get_filename_component(topic "${rel}" DIRECTORY)
+    get_filename_component(name "${source}" NAME)
+    if(NOT topic MATCHES "^[a-z0-9_]+$")
+      message(FATAL_ERROR "${source}: template files sit one folder deep, in a lower-case topic folder")
+    endif()
+    set(out "${ARG_OUTPUT_DIR}/${topic}/${name}.list")
+    file(RELATIVE_PATH rel_src "${CMAKE_SOURCE_DIR}" "${source}")
+    add_custom_command(
+      OUTPUT "${out}"
+      COMMAND scenebuild "${source}" "${out}"
+      DEPENDS "${source}" scenebuild
+      COMMENT "Building templates ${topic}/${name} from ${rel_src}"
+      VERBATIM)
+    list(APPEND outputs "${out}")
+  endforeach()
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs})
+endfunction()
+
 # skeinly_add_rigs(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.rig> ...)
 function(skeinly_add_rigs)
   _skeinly_add_tool_outputs(rigbake mspr rigs rig ${ARGN})

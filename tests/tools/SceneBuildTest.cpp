@@ -2,7 +2,9 @@
 #include "ToolsTestSupport.h"
 
 #include "files/FileManager.h"
+#include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
+#include "physics/PhysicsJoint2DNode.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
 #include "physics/PhysicsWorld2D.h"
@@ -98,6 +100,16 @@ TEST_F(SceneBuildTest, BadSourcesFailWithTheLineAndWhatIsWrong)
         {"CNode Rock\nCNode rock", "2: duplicate node name \"rock\" at the top level (first at line 1"},
         {"CNode A\n  CNode B\n  CNode B", "3: duplicate node name \"B\" under \"A\" (first at line 2"},
         {"# nothing but a comment\n", "test.scene: the scene has no nodes"},
+        // References and strands
+        {"CPhysicsDistanceJoint2DNode J Body1=@Nowhere", "1: no node \"Nowhere\" at the top level"},
+        {"CNode A\nCPhysicsDistanceJoint2DNode J Body1=@A", "2: \"@A\" is a CNode; property \"Body1\" refers to a CPhysicsBody2DNode"},
+        {"CPhysicsDistanceJoint2DNode J Body1=A", "1: property \"Body1\" refers to another object: give \"@\""},
+        {"CPhysicsDistanceJoint2DNode J Body1=@", "1: \"@\" alone names a template's own node"},
+        {"CGOWebObject A\nstrand A B", "2: no node \"B\" at the top level"},
+        {"CGOWebObject A\nCNode B\nstrand A B", "3: \"B\" is a CNode, not a web object"},
+        {"CGOWebObject A\nstrand A A", "2: no strand between \"A\" and \"A\""},
+        {"CGOWebObject A\nCGOWebObject B\nstrand A B\nstrand B A", "4: no strand between \"B\" and \"A\""},
+        {"CGOWebObject A\n  strand A B", "2: \"strand\" lines are not indented"},
     };
     for (const Case& c : cases)
     {
@@ -205,6 +217,89 @@ TEST_F(SceneBuildTest, GameClassesAreCheckedAndLoadBackLikeEngineOnes)
     auto* rowan = Cast<CGOWebObject>(loaded.Find("Rowan"));
     ASSERT_NE(rowan, nullptr);
     EXPECT_EQ(rowan->GetWBFlags(), WBF_IsDraggable | WBF_IsMergeable);
+}
+
+TEST_F(SceneBuildTest, ReferencesAndStrandsResolveAcrossTopLevelNodesWhenLoaded)
+{
+    // The joint names bodies that come after it; the strand ties two web objects at both ends.
+    const std::string source = R"(CNode Rig
+    CPhysicsDistanceJoint2DNode Joint Body1=@Left.Body Body2=@Right.Body
+CGOWebObject Left
+    CPhysicsBody2DNode Body Transform.Position=-1,0,0 Shapes.0=CPhysicsShape2DCircle
+CGOWebObject Right
+    CPhysicsBody2DNode Body Transform.Position=1,0,0 Shapes.0=CPhysicsShape2DCircle
+strand Left Right
+)";
+    SBuildResult result = Build(source, Path("data/scenes/refs.zip"));
+    ASSERT_TRUE(result.m_Built) << result.m_Report;
+    CLoadedScene loaded(m_Folder.Root(), "refs");
+    auto* joint = Cast<CPhysicsJoint2DNode>(loaded.Find("Rig.Joint"));
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->m_Body1, loaded.Find("Left.Body"));
+    EXPECT_EQ(joint->m_Body2, loaded.Find("Right.Body"));
+    auto* left = Cast<CGOWebObject>(loaded.Find("Left"));
+    auto* right = Cast<CGOWebObject>(loaded.Find("Right"));
+    ASSERT_TRUE(left && right);
+    ASSERT_EQ(left->GetLinks().size(), 1u);
+    ASSERT_EQ(right->GetLinks().size(), 1u);
+    EXPECT_EQ(left->GetLinks()[0]->m_WebObjectB, right);
+    EXPECT_TRUE(left->GetLinks()[0]->m_CreateJoint) << "the first end makes the joint";
+    EXPECT_EQ(right->GetLinks()[0]->m_WebObjectB, left);
+    EXPECT_FALSE(right->GetLinks()[0]->m_CreateJoint);
+}
+
+TEST_F(SceneBuildTest, TemplateFilesWriteOneNodeTemplateEachThatTheWorldInstantiates)
+{
+    const std::string list = Path("data/templates/props/props.templates.list");
+    WriteFile("props.templates", R"(CNode Lamp Layer=4
+    CPhysicsBody2DNode Body Shapes.0=CPhysicsShape2DCircle
+    CPhysicsDistanceJoint2DNode Hook Body1=@Body
+CNode Old
+)");
+    const std::string tool = SKEINLY_SCENEBUILD;
+    SCommandResult first = RunCommand(tool + " " + Path("props.templates") + " " + list);
+    ASSERT_EQ(first.m_ExitCode, 0) << first.m_Output;
+    EXPECT_TRUE(fs::exists(Path("data/templates/props/Old.CNode")));
+
+    // A template dropped from the source goes with its file.
+    WriteFile("props.templates", "CNode Lamp Layer=4\n    CPhysicsBody2DNode Body\n    "
+                                 "CPhysicsDistanceJoint2DNode Hook Body1=@Body\n");
+    SCommandResult second = RunCommand(tool + " " + Path("props.templates") + " " + list);
+    ASSERT_EQ(second.m_ExitCode, 0) << second.m_Output;
+    EXPECT_TRUE(fs::exists(Path("data/templates/props/Lamp.CNode")));
+    EXPECT_FALSE(fs::exists(Path("data/templates/props/Old.CNode")));
+
+    CFileManager files("data", m_Folder.Root().string());
+    GFileManager = &files;
+    {
+        CGame game;
+        GWorld->CacheTemplates();
+        CNode* lamp = GWorld->CreateTemplateInstance("lamp", true);
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->m_Layer, 4);
+        auto* hook = Cast<CPhysicsJoint2DNode>(lamp->FindChildByPath("Hook"));
+        ASSERT_NE(hook, nullptr);
+        EXPECT_EQ(hook->m_Body1, lamp->FindChildByPath("Body")) << "a reference inside a template points into the instance";
+    }
+    CObject::ReleaseDestroyedObjects();
+    GFileManager = nullptr;
+
+    const struct
+    {
+        const char* source;
+        const char* expected;
+    } bad[] = {
+        {"world Music=x\nCNode A", "1: \"world\" settings belong to scenes"},
+        {"CGOWebObject A\nCGOWebObject B\nstrand A B", "3: strands are made in scenes"},
+        {"CNode A\n    CPhysicsDistanceJoint2DNode J Body1=@A", "2: no node \"A\" under \"A\""},
+    };
+    for (const auto& c : bad)
+    {
+        SCOPED_TRACE(c.source);
+        CSceneBuilder builder("bad.templates");
+        EXPECT_FALSE(builder.Parse(c.source));
+        EXPECT_NE(builder.GetDiagnostics().Text().find(c.expected), std::string::npos) << builder.GetDiagnostics().Text();
+    }
 }
 
 TEST_F(SceneBuildTest, TheViewerSceneBuildsWithTheDrawableClasses)

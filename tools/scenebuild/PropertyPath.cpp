@@ -10,6 +10,7 @@
 #include "reflection/RTTISystem.h"
 #include "reflection/StructProperty.h"
 #include "scene/Node.h"
+#include "scene/World.h"
 
 #include <cerrno>
 #include <cmath>
@@ -231,7 +232,8 @@ void CollectLeaves(CStruct* structure, void* data, std::vector<std::pair<IProper
     }
 }
 
-bool ImportValue(IProperty* property, void* member, const std::string& value, std::string& error);
+bool ImportValue(IProperty* property, void* member, const std::string& value, std::string& error,
+                 const PropertyPath::ReferenceResolver& resolve);
 
 bool ImportStruct(CStructProperty* property, void* member, const std::string& value, std::string& error)
 {
@@ -260,7 +262,7 @@ bool ImportStruct(CStructProperty* property, void* member, const std::string& va
         std::string part = parts[i];
         const size_t first = part.find_first_not_of(' ');
         part = first == std::string::npos ? "" : part.substr(first, part.find_last_not_of(' ') - first + 1);
-        if (!ImportValue(leaves[i].first, leaves[i].second, part, error))
+        if (!ImportValue(leaves[i].first, leaves[i].second, part, error, {}))
             return false;
     }
     return true;
@@ -296,14 +298,44 @@ bool ImportEnum(CEnumProperty* property, void* member, const std::string& value,
     return true;
 }
 
-bool ImportObject(CObjectProperty* property, void* member, const std::string& value, std::string& error)
+bool ImportReference(CObjectProperty* property, void* member, const std::string& value, std::string& error,
+                     const PropertyPath::ReferenceResolver& resolve)
 {
     const std::string name = property->GetName().c_str();
-    if (!property->IsInlined())
+    if (value == "NULL")
+    {
+        *static_cast<CObject**>(member) = nullptr;
+        return true;
+    }
+    if (!PropertyPath::IsReference(value))
+    {
+        error = "property " + Quoted(name) + " refers to another object: give \"@\" and the node's path, or NULL";
+        return false;
+    }
+    if (!resolve)
     {
         error = "property " + Quoted(name) + " refers to another object; references cannot be written here";
         return false;
     }
+    CObject* found = resolve(value.substr(1), error);
+    if (!found)
+        return false;
+    if (property->GetClass() && !found->GetClass()->IsBasedOn(property->GetClass()))
+    {
+        error = Quoted(value) + " is a " + found->GetClass()->GetName().c_str() + "; property " + Quoted(name) +
+                " refers to a " + property->GetClass()->GetName().c_str();
+        return false;
+    }
+    *static_cast<CObject**>(member) = found;
+    return true;
+}
+
+bool ImportObject(CObjectProperty* property, void* member, const std::string& value, std::string& error,
+                  const PropertyPath::ReferenceResolver& resolve)
+{
+    const std::string name = property->GetName().c_str();
+    if (!property->IsInlined())
+        return ImportReference(property, member, value, error, resolve);
     if (value == "NULL")
     {
         property->Clean(member);
@@ -333,7 +365,8 @@ bool ImportObject(CObjectProperty* property, void* member, const std::string& va
     return true;
 }
 
-bool ImportValue(IProperty* property, void* member, const std::string& value, std::string& error)
+bool ImportValue(IProperty* property, void* member, const std::string& value, std::string& error,
+                 const PropertyPath::ReferenceResolver& resolve)
 {
     bool valid = true;
     switch (property->GetType())
@@ -349,7 +382,7 @@ bool ImportValue(IProperty* property, void* member, const std::string& value, st
     case FT_Name: break;
     case FT_EnumProperty: return ImportEnum(static_cast<CEnumProperty*>(property), member, value, error);
     case FT_StructProperty: return ImportStruct(static_cast<CStructProperty*>(property), member, value, error);
-    case FT_Object: return ImportObject(static_cast<CObjectProperty*>(property), member, value, error);
+    case FT_Object: return ImportObject(static_cast<CObjectProperty*>(property), member, value, error, resolve);
     case FT_Array:
         error = "property " + Quoted(property->GetName().c_str()) + " is a list; give its elements as " +
                 property->GetName().c_str() + ".0=..., " + property->GetName().c_str() + ".1=...";
@@ -368,7 +401,8 @@ bool ImportValue(IProperty* property, void* member, const std::string& value, st
 }
 } // namespace
 
-bool PropertyPath::Assign(CObject* object, const std::string& path, const std::string& value, std::string& error)
+bool PropertyPath::Assign(CObject* object, const std::string& path, const std::string& value, std::string& error,
+                          const ReferenceResolver& resolve)
 {
     STarget target;
     if (!Resolve(object, path, true, target, error))
@@ -378,7 +412,7 @@ bool PropertyPath::Assign(CObject* object, const std::string& path, const std::s
         error = "property " + Quoted(target.property->GetName().c_str()) + " is never saved, so it cannot be set here";
         return false;
     }
-    if (!ImportValue(target.property, target.member, value, error))
+    if (!ImportValue(target.property, target.member, value, error, resolve))
         return false;
     if (target.owner)
         target.owner->OnPropertyPostChange(target.property);
@@ -393,11 +427,30 @@ bool PropertyPath::Read(CObject* object, const std::string& path, std::string& t
     if (target.property->GetType() == FT_Object)
     {
         CObject* held = *static_cast<CObject**>(target.member);
-        text = held ? held->GetClass()->GetName().c_str() : "NULL";
+        if (!held)
+            text = "NULL";
+        else if (!static_cast<CObjectProperty*>(target.property)->IsInlined())
+            text = "@" + NodePath(held);
+        else
+            text = held->GetClass()->GetName().c_str();
         return true;
     }
     text.clear();
     if (!target.property->Export(target.member, text))
         text = "?";
     return true;
+}
+
+std::string PropertyPath::NodePath(const CObject* object)
+{
+    const CNode* node = Cast<CNode>(const_cast<CObject*>(object));
+    std::string path;
+    // The world's root has no name of its own in a source.
+    for (; node && node->GetParent(); node = node->GetParent())
+        path = node->GetName().c_str() + (path.empty() ? "" : "." + path);
+    if (node && path.empty())
+        path = node->GetName().c_str();
+    else if (node && !(GWorld && node == GWorld->GetRootNode()))
+        path = std::string(node->GetName().c_str()) + "." + path;
+    return path;
 }

@@ -2,18 +2,26 @@
 
 #include "core/STLString.h"
 #include "files/FileManager.h"
+#include "game/web/WebLink.h"
+#include "game/web/WebObject.h"
+#include "reflection/ObjectReferencesMapper.h"
 #include "reflection/Class.h"
 #include "reflection/RTTISystem.h"
 #include "reflection/XMLSerialization.h"
 #include "scene/Game.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneDocument.h"
 #include "scene/Transform.h"
 #include "scene/World.h"
 #include "tools/common/SourceLine.h"
 #include "tools/common/ToolServices.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/scenebuild/PropertyPath.h"
 
+#include <rapidxml/rapidxml.hpp>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -34,6 +42,7 @@ bool IsBadNameCharacter(char c)
 
 CSceneBuilder::CSceneBuilder(const std::string& sourceName) : m_Diagnostics(sourceName)
 {
+    m_Templates = fs::path(sourceName).extension() == ".templates";
     m_Game = std::make_unique<CGame>();
     m_Root.m_Node = GWorld ? GWorld->GetRootNode() : nullptr;
     m_Root.m_Indent = -1;
@@ -71,12 +80,95 @@ bool CSceneBuilder::Parse(const std::string& text)
             continue;
         if (source.GetWords()[0] == "world")
             ParseWorldLine(line, source.GetWords(), source.GetIndent());
+        else if (source.GetWords()[0] == "strand")
+            ParseStrandLine(line, source.GetWords(), source.GetIndent());
         else
             ParseNodeLine(line, source.GetWords(), source.GetIndent());
     }
     if (m_Nodes.empty() && !m_Diagnostics.HasErrors())
-        m_Diagnostics.FileError("the scene has no nodes");
+        m_Diagnostics.FileError(m_Templates ? "the file has no templates" : "the scene has no nodes");
+    ResolveReferences();
+    MakeStrands();
     return !m_Diagnostics.HasErrors();
+}
+
+void CSceneBuilder::ParseStrandLine(int line, const std::vector<std::string>& words, int indent)
+{
+    if (m_Templates)
+        m_Diagnostics.Error(line, "strands are made in scenes, not in templates");
+    else if (indent != 0)
+        m_Diagnostics.Error(line, "\"strand\" lines are not indented");
+    else if (words.size() != 3)
+        m_Diagnostics.Error(line, "expected \"strand <web object path> <web object path>\"");
+    else
+        m_Strands.push_back({line, words[1], words[2]});
+}
+
+CObject* CSceneBuilder::FindNode(const std::string& path, const SBuiltNode* top, std::string& error) const
+{
+    const SBuiltNode* at = m_Templates ? top : &m_Root;
+    if (!path.empty())
+        for (const std::string& name : STLString::split(path, "."))
+        {
+            const std::string key = STLString::lowercase(name);
+            const SBuiltNode* next = nullptr;
+            for (const SBuiltNode* child : at->m_Children)
+                if (STLString::lowercase(child->m_Node->GetName().c_str()) == key)
+                    next = child;
+            if (!next)
+            {
+                const std::string where =
+                    at == &m_Root ? "at the top level" : "under " + Quoted(at->m_Node->GetName().c_str());
+                error = "no node " + Quoted(name) + " " + where + " (path " + Quoted("@" + path) + ")";
+                return nullptr;
+            }
+            at = next;
+        }
+    if (at == &m_Root)
+    {
+        error = "\"@\" alone names a template's own node; in a scene give a node path";
+        return nullptr;
+    }
+    return at->m_Node;
+}
+
+void CSceneBuilder::ResolveReferences()
+{
+    for (const SReference& reference : m_References)
+    {
+        const SBuiltNode* top = reference.m_Node->m_Top;
+        auto resolve = [this, top](const std::string& path, std::string& error) { return FindNode(path, top, error); };
+        std::string error;
+        if (!PropertyPath::Assign(reference.m_Node->m_Node, reference.m_Path, reference.m_Value, error, resolve))
+            m_Diagnostics.Error(reference.m_Line, error);
+        else
+            reference.m_Node->m_Assignments.push_back({reference.m_Line, reference.m_Path, std::string()});
+    }
+}
+
+void CSceneBuilder::MakeStrands()
+{
+    for (const SStrand& strand : m_Strands)
+    {
+        std::string error;
+        CGOWebObject* ends[2] = {};
+        const std::string* paths[2] = {&strand.m_A, &strand.m_B};
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string path = PropertyPath::IsReference(*paths[i]) ? paths[i]->substr(1) : *paths[i];
+            CObject* found = FindNode(path, nullptr, error);
+            ends[i] = Cast<CGOWebObject>(found);
+            if (found && !ends[i])
+                error = Quoted(*paths[i]) + " is a " + found->GetClass()->GetName().c_str() + ", not a web object";
+            if (!ends[i])
+                break;
+        }
+        if (!ends[0] || !ends[1])
+            m_Diagnostics.Error(strand.m_Line, error);
+        else if (!CGOWebLink::LinkObjects(ends[0], ends[1], 0.0f))
+            m_Diagnostics.Error(strand.m_Line, "no strand between " + Quoted(strand.m_A) + " and " + Quoted(strand.m_B) +
+                                                   ": the same object, already tied, or one that never carries strands");
+    }
 }
 
 bool CSceneBuilder::SplitAssignment(int line, const std::string& word, std::string& key, std::string& value)
@@ -94,6 +186,11 @@ bool CSceneBuilder::SplitAssignment(int line, const std::string& word, std::stri
 
 void CSceneBuilder::ParseWorldLine(int line, const std::vector<std::string>& words, int indent)
 {
+    if (m_Templates)
+    {
+        m_Diagnostics.Error(line, "\"world\" settings belong to scenes, not templates");
+        return;
+    }
     if (indent != 0)
     {
         m_Diagnostics.Error(line, "\"world\" settings are not indented");
@@ -185,6 +282,7 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
     built.m_Node = node;
     built.m_Line = line;
     built.m_Indent = indent;
+    built.m_Top = &parent == &m_Root ? &built : parent.m_Top;
     parent.m_Children.push_back(&built);
     m_Open.push_back(&built);
 
@@ -198,7 +296,9 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
             m_Diagnostics.Error(line, "the node's name comes right after its class, not as Name=");
             continue;
         }
-        if (!PropertyPath::Assign(node, key, value, error))
+        if (PropertyPath::IsReference(value))
+            m_References.push_back({&built, line, key, value});
+        else if (!PropertyPath::Assign(node, key, value, error))
             m_Diagnostics.Error(line, error);
         else
             built.m_Assignments.push_back({line, key, std::string()});
@@ -222,6 +322,77 @@ bool CSceneBuilder::Write(const std::string& output)
 {
     if (m_Diagnostics.HasErrors())
         return false;
+    return m_Templates ? WriteTemplates(output) : WriteScene(output);
+}
+
+bool CSceneBuilder::WriteTemplates(const std::string& output)
+{
+    const fs::path list(output);
+    const fs::path folder = list.parent_path();
+    std::error_code code;
+    fs::create_directories(folder, code);
+    RecordExpected();
+    CToolServices::ClearLog();
+
+    std::vector<std::string> written;
+    std::vector<CNode*> loadedTops;
+    CObjectReferencesMapper mapper;
+    bool same = true;
+    for (SBuiltNode* top : m_Root.m_Children)
+    {
+        const std::string file = std::string(top->m_Node->GetName().c_str()) + ".CNode";
+        rapidxml::xml_document<char> document;
+        ObjectToXML(top->m_Node, document);
+        const std::string text = XMLToString(document);
+        std::string error;
+        if (!ToolFiles::WriteReplacing((folder / file).string(), text.data(), unsigned(text.size()), error))
+        {
+            m_Diagnostics.Error(top->m_Line, error);
+            return false;
+        }
+        written.push_back(file);
+        // Read back as the world reads templates.
+        const std::vector<unsigned char> blob = SceneDocument::ToBinary(text, CNode::GetStaticClass(), file.c_str());
+        CObject* object =
+            blob.empty() ? nullptr : ObjectFromBinary(blob.data(), unsigned(blob.size()), CNode::GetStaticClass(), &mapper);
+        loadedTops.push_back(Cast<CNode>(object));
+        mapper.Resolve();
+        mapper.Reset();
+    }
+    for (size_t i = 0; i < loadedTops.size(); ++i)
+        same = CompareNode(*m_Root.m_Children[i], loadedTops[i]) && same;
+    for (CNode* loaded : loadedTops)
+        if (loaded)
+            loaded->Destroy();
+    CObject::ReleaseDestroyedObjects();
+    if (!same)
+    {
+        for (const std::string& line : CToolServices::GetLogLines())
+            m_Diagnostics.FileError("engine: " + line);
+        return false;
+    }
+
+    // Templates dropped from the source since the last build go with their files.
+    std::string previous;
+    if (ToolFiles::ReadText(output, previous))
+        for (const std::string& old : CSourceLine::SplitLines(previous))
+            if (!old.empty() && std::find(written.begin(), written.end(), old) == written.end() &&
+                old.find('/') == std::string::npos && fs::path(old).extension() == ".CNode")
+                fs::remove(folder / old, code);
+    std::string listText;
+    for (const std::string& file : written)
+        listText += file + "\n";
+    std::string error;
+    if (!ToolFiles::WriteReplacing(output, listText.data(), unsigned(listText.size()), error))
+    {
+        m_Diagnostics.FileError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CSceneBuilder::WriteScene(const std::string& output)
+{
     const fs::path target(output);
     const std::string sceneName = target.stem().string();
     const fs::path work = fs::path(output + ".work");
@@ -307,16 +478,20 @@ bool CSceneBuilder::VerifyArchive(const std::string& sceneName)
                                 " top-level nodes instead of " + std::to_string(m_Root.m_Children.size()));
         return false;
     }
-    // Entities come back in archive order, which is the order they were saved in.
+    // Entities come back in archive order, which is the order they were saved in; one mapper for all,
+    // as the world loads them, so references between entities resolve.
+    CObjectReferencesMapper mapper;
+    std::vector<CNode*> loadedTops;
+    for (const std::vector<unsigned char>& blob : scene->m_EntityData)
+        loadedTops.push_back(
+            Cast<CNode>(ObjectFromBinary(blob.data(), unsigned(blob.size()), CNode::GetStaticClass(), &mapper)));
+    mapper.Resolve();
     for (size_t i = 0; i < m_Root.m_Children.size(); ++i)
-    {
-        const std::vector<unsigned char>& blob = scene->m_EntityData[i];
-        CObject* object = ObjectFromBinary(blob.data(), unsigned(blob.size()), CNode::GetStaticClass(), nullptr);
-        CNode* loaded = Cast<CNode>(object);
-        same = CompareNode(*m_Root.m_Children[i], loaded) && same;
-        if (object)
-            object->Destroy();
-    }
+        same = CompareNode(*m_Root.m_Children[i], loadedTops[i]) && same;
+    same = CompareStrands(loadedTops) && same;
+    for (CNode* loaded : loadedTops)
+        if (loaded)
+            loaded->Destroy();
     CObject::ReleaseDestroyedObjects();
     return same;
 }
@@ -358,6 +533,52 @@ bool CSceneBuilder::CompareNode(const SBuiltNode& built, CNode* loaded)
     {
         m_Diagnostics.Error(built.m_Line, "read back, node " + Quoted(name) + " has more children than were built");
         same = false;
+    }
+    return same;
+}
+
+bool CSceneBuilder::CompareStrands(const std::vector<CNode*>& loadedTops)
+{
+    auto find = [&loadedTops](const std::string& path) -> CGOWebObject* {
+        const std::vector<std::string> names = STLString::split(PropertyPath::IsReference(path) ? path.substr(1) : path, ".");
+        CNode* at = nullptr;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const std::string key = STLString::lowercase(names[i]);
+            CNode* next = nullptr;
+            if (i == 0)
+            {
+                for (CNode* top : loadedTops)
+                    if (top && STLString::lowercase(top->GetName().c_str()) == key)
+                        next = top;
+            }
+            else
+                for (CNode* child = at->GetChildren(); child; child = child->GetNextSibling())
+                    if (STLString::lowercase(child->GetName().c_str()) == key)
+                        next = child;
+            if (!next)
+                return nullptr;
+            at = next;
+        }
+        return Cast<CGOWebObject>(at);
+    };
+    auto holds = [](CGOWebObject* from, CGOWebObject* to, bool joint) {
+        for (CGOWebLink* link : from->m_Links)
+            if (link && link->m_WebObjectA == from && link->m_WebObjectB == to && link->m_CreateJoint == joint)
+                return true;
+        return false;
+    };
+    bool same = true;
+    for (const SStrand& strand : m_Strands)
+    {
+        CGOWebObject* a = find(strand.m_A);
+        CGOWebObject* b = find(strand.m_B);
+        if (!a || !b || !holds(a, b, true) || !holds(b, a, false))
+        {
+            m_Diagnostics.Error(strand.m_Line, "read back, the strand between " + Quoted(strand.m_A) + " and " +
+                                                   Quoted(strand.m_B) + " is not held at both ends");
+            same = false;
+        }
     }
     return same;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CGame;
+class CObject;
 class CNode;
 
 // Compiles a scene source into the engine's scene archive. The source, one node per line:
@@ -21,9 +22,19 @@ class CNode;
 // its child; siblings share one indentation. Every class and property is looked up in the type
 // registry, so a wrong name fails the build with "file:line: ...".
 //
+// A reference property takes "@" and a node path: in a scene the path starts at a top-level node
+// ("Body1=@Spider.Body"), in a template file at the template's own node ("Body1=@Body"; "@" alone is
+// the template itself). References are resolved once every node is built, so they may point ahead.
+// A scene line "strand A B" ties the web objects at the paths A and B with a strand, as the level
+// editor links them.
+//
+// A source named "*.templates" holds node templates instead of a scene: each top-level node is written
+// as "<Name>.CNode" beside the output, which lists the files written (a later build removes the ones
+// no longer listed). "world" and "strand" lines belong to scenes only.
+//
 // The nodes are built in a world of the builder's own and written with the world's own saver, then
-// the archive is read back through the engine's reader and compared with what was built.
-// Needs CToolServices; one builder per scene, main thread only.
+// the output is read back through the engine's reader and compared with what was built.
+// Needs CToolServices; one builder per source, main thread only.
 class CSceneBuilder
 {
 public:
@@ -39,11 +50,24 @@ public:
     const CDiagnostics& GetDiagnostics() const { return m_Diagnostics; }
 
 private:
+    struct SBuiltNode;
     struct SAssignment
     {
         int m_Line = 0;
         std::string m_Path;
         std::string m_Expected; // the engine's text form once built
+    };
+    struct SReference
+    {
+        SBuiltNode* m_Node = nullptr;
+        int m_Line = 0;
+        std::string m_Path;
+        std::string m_Value;
+    };
+    struct SStrand
+    {
+        int m_Line = 0;
+        std::string m_A, m_B;
     };
     struct SBuiltNode
     {
@@ -54,10 +78,20 @@ private:
         std::vector<SAssignment> m_Assignments;
         std::vector<SBuiltNode*> m_Children;
         std::vector<std::pair<std::string, int>> m_ChildNames; // lower-cased name, line
+        SBuiltNode* m_Top = nullptr;                            // its top-level node
     };
 
     void ParseWorldLine(int line, const std::vector<std::string>& words, int indent);
     void ParseNodeLine(int line, const std::vector<std::string>& words, int indent);
+    void ParseStrandLine(int line, const std::vector<std::string>& words, int indent);
+    // The node at `path` (see above); null with `error` set.
+    CObject* FindNode(const std::string& path, const SBuiltNode* top, std::string& error) const;
+    void ResolveReferences();
+    void MakeStrands();
+    bool WriteScene(const std::string& output);
+    bool WriteTemplates(const std::string& output);
+    // The strands read back: both ends hold their link to each other.
+    bool CompareStrands(const std::vector<CNode*>& loadedTops);
     CNode* CreateNode(int line, const std::string& className);
     bool CheckName(int line, const std::string& name, SBuiltNode& parent);
     // Splits "key=value"; false (reported) when the word is no assignment.
@@ -72,4 +106,7 @@ private:
     std::deque<SBuiltNode> m_Nodes;
     std::vector<SBuiltNode*> m_Open; // the nodes a deeper line may belong to, outermost first
     std::vector<SAssignment> m_WorldAssignments;
+    std::vector<SReference> m_References;
+    std::vector<SStrand> m_Strands;
+    bool m_Templates = false;
 };

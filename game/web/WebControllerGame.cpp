@@ -746,7 +746,8 @@ void CGOWebControllerGame::Feed(IWebEater* eater, CGOWebObject* copy)
     const std::string base = copy->m_BaseTemplate.c_str();
     const std::string crumbs = "crumbs" + base;
     const bool soft = base == "rowan" || base == "honey";
-    CNode* mouthNode = animal ? animal->FindChildByName("Mouth") : nullptr;
+    // Its own child, or one riding on its body.
+    CNode* mouthNode = animal ? animal->FindChildByCName(CName("Mouth"), true) : nullptr;
     const Vector3 mouth = mouthNode ? WorldPosition(mouthNode) : copy->GetBodyPosition();
     // The flight ends here; the contact that ended it must not linger on the copy's solid shape.
     if (CPhysicsBody2DNode* body = copy->GetBody(); body && !body->m_Shapes.empty())

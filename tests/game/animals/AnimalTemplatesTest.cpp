@@ -55,14 +55,38 @@ TEST_F(AnimalTemplatesTest, EachEaterTemplateIsAFeedableAnimal)
         ASSERT_NE(eater->GetBody(), nullptr);
         ASSERT_FALSE(eater->GetBody()->m_Shapes.empty());
         EXPECT_TRUE(eater->GetBody()->m_Shapes[0]->m_IsSensor) << "the mouth is a sensor";
-        EXPECT_NE(eater->FindChildByName("Mouth"), nullptr);
+        EXPECT_NE(eater->GetBody()->FindChildByName("Mouth"), nullptr);
         ASSERT_NE(eater->GetLabel(), nullptr);
-        EXPECT_EQ(eater->GetLabel()->GetParent(), eater) << "the label reference points into the instance";
+        EXPECT_EQ(eater->GetLabel()->GetParent(), eater->GetBody()) << "the label reference points into the instance";
         EXPECT_EQ(eater->GetLabel()->GetText(), std::to_string(eater->GetRemainingAmount()));
         EXPECT_EQ(eater->GetTransform() ? eater->GetTransform()->GetPosition() : Vector3(), Vector3())
             << "the eater carries no translation; its body holds the position";
+        EXPECT_EQ(SpriteOf(eater)->GetParent(), eater->GetBody()) << "placing the body places the whole animal";
     }
     EXPECT_EQ(GGameData->m_FoodRequired, 12);
+}
+
+TEST_F(AnimalTemplatesTest, AnAnimalPlacedByItsBodyIsFedAtItsMouth)
+{
+    if (!std::filesystem::exists(TemplateFolder))
+        GTEST_SKIP() << "no built templates in " << TemplateFolder;
+    auto* squirrel = Cast<CGOEater>(Instance("eater_squirrel"));
+    ASSERT_NE(squirrel, nullptr);
+    squirrel->m_Amount = 2;
+    squirrel->m_FoodType = CName("walnut");
+    squirrel->FindChildByName("Body")->GetTransform()->SetPosition(Vector3(3, -0.3f, 0));
+    m_Level->AddChild(squirrel);
+    Food("Walnut", "walnut", Vector2(0, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    Start();
+    Pull(Vector2(0, 0), Vector2(-0.6f, 0));
+    Tick(240);
+    EXPECT_EQ(squirrel->GetRemainingAmount(), 1);
+    EXPECT_EQ(squirrel->GetLabel()->GetText(), "1");
+    const std::vector<SEffectSeen> crumbs = EffectsSeen("crumbs");
+    ASSERT_EQ(crumbs.size(), 1u);
+    EXPECT_NEAR(crumbs[0].m_Position.x, 3.0f, 1e-4f) << "the crumbs fly from the mouth, which moved with the body";
+    EXPECT_NEAR(crumbs[0].m_Position.y, 0.0f, 1e-4f);
 }
 
 TEST_F(AnimalTemplatesTest, EffectTemplatesArePicturesThatFade)

@@ -4,6 +4,7 @@
 
 #include "drawables/MotionSpriteNode.h"
 #include "game/animals/GOEater.h"
+#include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "tests/support/PhysicsBuilders.h"
@@ -247,5 +248,31 @@ TEST_F(EaterFeedingTest, UndoBringsBackAnAnimalThatLeft)
     Pull(Vector2(0, 0), Vector2(-0.6f, 0));
     Tick(FramesToSettle);
     EXPECT_EQ(owl->GetRemainingAmount(), 0) << "the same throw feeds it again";
+}
+TEST_F(EaterFeedingTest, InBonusLevelsEveryBiteScoresAboveTheAnimal)
+{
+    std::vector<SWebScoreAward> awards;
+    SetWebScoreSink([&](const SWebScoreAward& award) { awards.push_back(award); });
+    GGameData->m_BonusLevel = true;
+    Food("First", "walnut", Vector2(0, 0));
+    Food("Second", "walnut", Vector2(0, 1));
+    CGOEater* squirrel = Eater("Squirrel", "squirrel", "walnut", 1, Vector2(3, 0.5f));
+    Start(30.0f);
+    Pull(Vector2(0, 0), Vector2(-0.6f, -0.1f));
+    Tick(FramesToSettle);
+    ASSERT_EQ(squirrel->GetRemainingAmount(), 0);
+    Pull(Vector2(0, 1), Vector2(-0.6f, 1.1f));
+    Tick(FramesToSettle);
+    EXPECT_EQ(GGameData->m_FoodEaten, 2) << "a full animal still eats in a bonus level";
+    EXPECT_FALSE(m_Controller->HasWon()) << "bonus levels end by the clock";
+    ASSERT_EQ(awards.size(), 2u);
+    for (const SWebScoreAward& award : awards)
+    {
+        EXPECT_EQ(award.m_Points, 1);
+        EXPECT_EQ(award.m_Type, 8);
+        // The sprite stands 0.9 below the mouth; the squirrel's effects are 0.9 above it, points 0.45 lower.
+        EXPECT_NEAR(award.m_Position.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(award.m_Position.y, 0.5f - 0.9f + 0.9f - 0.45f, 1e-4f);
+    }
 }
 } // namespace

@@ -559,6 +559,8 @@ void CGOWebControllerGame::Undo()
             node->Destroy();
     }
     m_StuckTimer = StuckCheckPeriod;
+    // The animals are calm again; the undone throw gets no reaction.
+    m_ThrowSettled = true;
     if (GGame)
     {
         GGame->SendGlobalMessage("AfterUndo", 0);

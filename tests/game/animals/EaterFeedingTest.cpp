@@ -7,7 +7,9 @@
 #include "game/web/WebScoring.h"
 #include "gui/TextNode.h"
 #include "physics/PhysicsBody2DNode.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PhysicsBuilders.h"
+#include "tests/support/SceneBuilders.h"
 
 #include <algorithm>
 
@@ -274,5 +276,32 @@ TEST_F(EaterFeedingTest, InBonusLevelsEveryBiteScoresAboveTheAnimal)
         EXPECT_NEAR(award.m_Position.x, 3.0f, 1e-4f);
         EXPECT_NEAR(award.m_Position.y, 0.5f - 0.9f + 0.9f - 0.45f, 1e-4f);
     }
+}
+TEST_F(EaterFeedingTest, AnAnimalMissingItsPartsIsNamedAndStaysSafe)
+{
+    CLogCapture log;
+    Food("Walnut", "walnut", Vector2(0, 0));
+    Food("Spare", "walnut", Vector2(0, -3));
+    // A mouth but no picture and no label: it eats without reactions.
+    auto* plain = MakeNode<CGOEater>("Plain", m_Level);
+    plain->m_Amount = 1;
+    CPhysicsShape2DCircle* sensor = CircleShape(0.3f);
+    sensor->m_IsSensor = true;
+    MakeBody("PlainBody", Vector2(3, 0), PBT_Static, {sensor}, plain);
+    // No body at all: it can never be fed, and the level cannot be won.
+    auto* ghost = MakeNode<CGOEater>("Ghost", m_Level);
+    ghost->m_Amount = 1;
+    Start();
+    EXPECT_TRUE(log.Contains("Eater 'Plain' has no motion sprite"));
+    EXPECT_TRUE(log.Contains("Eater 'Ghost' has no physics body"));
+    Pull(Vector2(0, 0), Vector2(-0.6f, 0));
+    Tick(FramesToSettle);
+    EXPECT_EQ(plain->GetRemainingAmount(), 0);
+    EXPECT_EQ(ghost->GetRemainingAmount(), 1);
+    EXPECT_FALSE(m_Controller->HasWon());
+    m_Game->SendGlobalMessage("Undo", 0);
+    Tick(2);
+    EXPECT_EQ(plain->GetRemainingAmount(), 1);
+    EXPECT_TRUE(plain->IsShown());
 }
 } // namespace

@@ -15,6 +15,8 @@
 #include "game/effects/SFX_ShowHide.h"
 #include "game/effects/SFX_Swing.h"
 #include "game/effects/SFX_Wave.h"
+#include "game/animals/GOEater.h"
+#include "game/animals/GOSpider.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -75,15 +77,15 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOWebObjectBlocker::GetStaticClass, "Skeinly"},
         {&CGOWebObjectMultiplier::GetStaticClass, "Skeinly"},
         {&CGOFoodLoader::GetStaticClass, "Skeinly"},
-        {&CGOSpawnPoint::GetStaticClass, "Skeinly"},
-        {&CGODestructor::GetStaticClass, "Skeinly"},
-        {&CGOMover::GetStaticClass, "Skeinly"},
-        {&CGOEnemy::GetStaticClass, "Skeinly"},
-        {&CGOPhysSwitch::GetStaticClass, "Skeinly"},
-        {&CGOPhysWind::GetStaticClass, "Skeinly"},
-        {&CGOStrecher::GetStaticClass, "Skeinly"},
-        {&CGOWallShapeNode::GetStaticClass, "Skeinly"},
-        {&CGOWallNode::GetStaticClass, "Skeinly"},
+        {&CGOSpawnPoint::GetStaticClass, "Game Object"},
+        {&CGODestructor::GetStaticClass, "Game Object"},
+        {&CGOMover::GetStaticClass, "Game Object"},
+        {&CGOEnemy::GetStaticClass, "Game Object"},
+        {&CGOPhysSwitch::GetStaticClass, "Game Object"},
+        {&CGOPhysWind::GetStaticClass, "Game Object"},
+        {&CGOStrecher::GetStaticClass, "Game Object"},
+        {&CGOWallShapeNode::GetStaticClass, "Game Object"},
+        {&CGOWallNode::GetStaticClass, "Game Object"},
         {&CLightShafts::GetStaticClass, "Drawables"},
         {&CFireworks::GetStaticClass, "Drawables"},
         {&CGOMagicDust::GetStaticClass, "Drawables"},
@@ -97,6 +99,8 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CSFX_Highlight::GetStaticClass, "Special FXs"},
         {&CGOJointsVisualizer::GetStaticClass, "Game Object"},
         {&CAnimControllerNode::GetStaticClass, "Logic"},
+        {&CGOEater::GetStaticClass, "Skeinly"},
+        {&CGOSpider::GetStaticClass, "Skeinly"},
     };
     return classes;
 }

@@ -1,7 +1,9 @@
 #include "game/web/WebControllerGame.h"
 
 #include "core/Check.h"
+#include "core/RandomGenerator.h"
 #include "core/math/MathUtils.h"
+#include "drawables/MotionSpriteNode.h"
 #include "drawables/SpriteNode.h"
 #include "game/progress/GameData.h"
 #include "game/web/WebClasses_internal.h"
@@ -10,7 +12,9 @@
 #include "game/web/WebObject.h"
 #include "game/web/WebScoring.h"
 #include "drawables/MotionBlurNode.h"
+#include "gui/TextNode.h"
 #include "logic/ActionManager.h"
+#include "logic/ActionNode.h"
 #include "logic/ActionTargets.h"
 #include "physics/PhysicsBody2DNode.h"
 #include "physics/PhysicsShape2DCircle.h"
@@ -27,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 VESK_IMPLEMENT_CLASS(CGOWebControllerGame, CClass::CF_Placeable)
 
@@ -184,7 +190,10 @@ void CGOWebControllerGame::OnTick(float dt)
         if (m_Flying)
             UpdateFlight(dt);
         else
+        {
+            AnimalsAfterThrow();
             CheckStuck(dt);
+        }
     }
     if (m_Finished && m_Dragged)
     {
@@ -223,6 +232,7 @@ void CGOWebControllerGame::CheckStuck(float dt)
     {
         m_Finished = true;
         m_Failed = true;
+        AnimalsCry();
     }
 }
 
@@ -324,6 +334,7 @@ void CGOWebControllerGame::OnGrab(CGOWebObject* object)
             if (CNode* sketch = FindLevelNode("TutorialSketch"))
                 GActionManager->FX_WaitFadeAndDie(sketch, 0.0f, 0.5f);
         }
+    AnimalsOnGrab(object->m_Kind);
     if (!m_LastGrabbedKind && GGame)
         GGame->SendGlobalMessage("FirstWOTouch", 0);
     m_LastGrabbedKind = object->m_Kind;
@@ -423,14 +434,18 @@ void CGOWebControllerGame::OnLetGo()
     CGOWebObject* held = m_Dragged;
     if (!held)
         return;
+    const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
+    // Where the throw goes is known only while the piece is held.
+    const SAimHit aim = armed ? ComputeAim() : SAimHit();
     CGOWebController::OnLetGo();
     if (GGameData)
         GGameData->m_MergedDuringThrow = false;
-    const bool armed = m_Arrow && m_Arrow->IsShown() && !m_Finished;
     CNode* line = FindLevelNode("AimLine");
     const bool aimed = line && line->IsShown();
+    AnimalsOnLetGo(held->m_Kind, armed, Cast<CGOWebObject>(aim.m_Owner));
     if (armed)
     {
+        m_ThrowSettled = false;
         if (GGameData)
         {
             ++GGameData->m_Counters.m_Throws;
@@ -655,44 +670,6 @@ void CGOWebControllerGame::ResetContacts(CGOWebObject* copy)
     }
 }
 
-void CGOWebControllerGame::Feed(IWebEater* eater, CGOWebObject* copy)
-{
-    if (copy->m_Kind != eater->GetFoodType())
-    {
-        copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
-        eater->OnWrongFood(copy);
-        return;
-    }
-    const bool bonus = GGameData && GGameData->m_BonusLevel;
-    const int before = eater->GetRemainingAmount();
-    eater->SetRemainingAmount(std::max(0, before - int(copy->GetAmount())));
-    if (GGameData)
-        GGameData->m_FoodEaten += copy->GetAmount();
-    const bool full = before > 0 && eater->GetRemainingAmount() <= 0;
-    const Vector3 at = copy->GetBodyPosition();
-    if (bonus)
-        AwardWebPoints(copy->GetAmount(), 8, at - Vector3(0.0f, 0.45f, 0.0f), nullptr);
-    else if (full)
-    {
-        // One throw that fed it all is worth more than the last of several.
-        const bool oneThrow = int(copy->GetAmount()) >= eater->GetStartAmount();
-        AwardWebPoints(oneThrow ? 50 : 30, oneThrow ? 7 : 6, at, nullptr);
-    }
-    eater->OnFed(copy, full);
-    copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
-    const bool allFed = std::all_of(m_Eaters.begin(), m_Eaters.end(),
-                                    [](const IWebEater* e) { return e->GetRemainingAmount() <= 0; });
-    if (allFed && !m_Eaters.empty() && !bonus)
-    {
-        m_Won = true;
-        m_Finished = true;
-        if (GGameData)
-            GGameData->m_LevelWon = true;
-        if (GGame)
-            GGame->SendGlobalMessage("LevelCompleted", 0);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Undo
 
@@ -786,6 +763,8 @@ void CGOWebControllerGame::Undo()
             node->Destroy();
     }
     m_StuckTimer = StuckCheckPeriod;
+    // The animals are calm again; the undone throw gets no reaction.
+    m_ThrowSettled = true;
     if (GGame)
     {
         GGame->SendGlobalMessage("AfterUndo", 0);
@@ -809,4 +788,299 @@ CGOWebObject* CGOWebControllerGame::LaunchCopy(CGOWebObject* source, const Vecto
 void CGOWebControllerGame::ForgetFlying()
 {
     EndFlight();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Animals
+
+namespace
+{
+// Self-destroying reactions above an animal stay this long.
+constexpr float AnimalEffectLifetime = 1.5f;
+constexpr float CrumbsEmitTime = 0.3f;
+// Process-wide turns: which sniff sound a sad or crying animal plays, which partial feed shows an
+// effect, and which cheer a full animal gives.
+int s_SadSniff = 0;
+int s_CrySniff = 0;
+int s_PartialFeeds = 0;
+bool s_CheerYeah = false;
+
+// 1..n, each equally likely.
+int RandomOneTo(int n)
+{
+    return GRand ? 1 + int(GRand->RandomInt() % unsigned(n)) : 1;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Handle(CNode* node)
+{
+    return CppActionManager::Handle(node);
+}
+
+Vector3 WorldPosition(const CNode* node)
+{
+    const CTransform* transform = node ? node->GetNearestTransform() : nullptr;
+    return transform ? transform->GetWorldPosition() : Vector3();
+}
+
+// Back from sniffing: "sniff2idle" where the animal has it (at once from "sniff", else after the
+// current animation), plain "idle" after the current animation otherwise.
+void CalmDown(CMotionSpriteNode* sprite)
+{
+    if (!sprite->HasAnimation("sniff2idle"))
+        sprite->QueueAnimation("idle");
+    else if (sprite->m_Animation == "sniff")
+        sprite->SetAnimation("sniff2idle", 0);
+    else
+        sprite->QueueAnimation("sniff2idle");
+}
+
+// A queue on the world's root that undo cancels.
+void QueueEaterActions(const std::vector<std::string>& lines)
+{
+    if (!GActionManager || lines.empty())
+        return;
+    if (CActionNode* runner = GActionManager->AddQueue(lines, nullptr, nullptr))
+        runner->m_Name = CName("!@#eater");
+}
+} // namespace
+
+CNode* CGOWebControllerGame::CreateAnimalEffect(const std::string& name, CNode* parent, const Vector3& at, float scale,
+                                                bool hidden, float lifetime)
+{
+    if (!GWorld || !parent)
+        return nullptr;
+    CNode* effect = GWorld->CreateTemplateInstance(name, false);
+    if (!effect)
+        return nullptr;
+    CTransform* transform = effect->GetTransform() ? effect->GetTransform() : effect->CreateTransform();
+    transform->SetPosition(at);
+    transform->SetScale(Vector3(scale, scale, 1.0f));
+    parent->AddChild(effect);
+    if (hidden)
+        effect->Show(false);
+    if (lifetime > 0.0f)
+    {
+        if (ActionEffects().IsParticleEffect(effect))
+            ActionEffects().EmitForTime(effect, lifetime, true);
+        else if (GActionManager)
+            GActionManager->FX_WaitFadeAndDie(effect, lifetime, 0.25f);
+    }
+    return effect;
+}
+
+void CGOWebControllerGame::AnimalsOnGrab(const CName& kind)
+{
+    for (IWebEater* eater : m_Eaters)
+    {
+        CMotionSpriteNode* sprite = eater->GetMotionSprite();
+        if (!sprite || eater->GetFoodType() != kind)
+            continue;
+        if (kind != m_LastGrabbedKind)
+            CreateAnimalEffect(Format("FXHungry%d", RandomOneTo(2)), sprite, eater->EffectPosition("FXHungry"),
+                               eater->GetEffectScale(), false, AnimalEffectLifetime);
+        const char* sniff = sprite->HasAnimation("idle2sniff") ? "idle2sniff" : "sniff";
+        if (sprite->m_Animation == "idle" || sprite->m_Animation == "blink")
+            sprite->SetAnimation(sniff, 0);
+        else
+            sprite->QueueAnimation(sniff);
+    }
+}
+
+void CGOWebControllerGame::AnimalsOnLetGo(const CName& kind, bool thrown, const CGOWebObject* aimedAt)
+{
+    for (IWebEater* eater : m_Eaters)
+    {
+        CMotionSpriteNode* sprite = eater->GetMotionSprite();
+        if (!sprite || eater->GetFoodType() != kind)
+            continue;
+        if (!thrown)
+            CalmDown(sprite);
+        else if (!aimedAt || aimedAt->m_Kind != eater->GetFoodType())
+            sprite->SetAnimation("sniff2hungry", 0);
+    }
+}
+
+void CGOWebControllerGame::AnimalsAfterThrow()
+{
+    if (m_ThrowSettled)
+        return;
+    m_ThrowSettled = true;
+    const bool merged = GGameData && GGameData->m_MergedDuringThrow;
+    for (IWebEater* eater : m_Eaters)
+    {
+        CMotionSpriteNode* sprite = eater->GetMotionSprite();
+        if (!sprite)
+            continue;
+        const std::string& now = sprite->m_Animation;
+        bool sad = false;
+        if (now == "hungry" || now == "sniff2hungry")
+        {
+            if (merged)
+                sprite->SetAnimation(sprite->HasAnimation("sniff2idle") ? "sniff2idle" : "idle", 0);
+            else
+            {
+                sprite->SetAnimation("hungry2sad", 0);
+                sad = true;
+            }
+        }
+        else if (now == "sniff" || now == "idle2sniff")
+        {
+            if (merged)
+                CalmDown(sprite);
+            else
+            {
+                sprite->SetAnimation("sad", 0);
+                sad = true;
+            }
+        }
+        if (sad)
+        {
+            s_SadSniff = s_SadSniff % 2 + 1;
+            ActionAudio().PlaySound(Format("sniff%d", s_SadSniff), -1.0f);
+        }
+    }
+}
+
+void CGOWebControllerGame::AnimalsCry()
+{
+    for (IWebEater* eater : m_Eaters)
+        if (CMotionSpriteNode* sprite = eater->GetMotionSprite(); sprite && eater->GetRemainingAmount() > 0)
+            sprite->QueueAnimation("idle2cry");
+    s_CrySniff = s_CrySniff % 2 + 1;
+    if (GActionManager)
+        GActionManager->AddQueue({"Wait:1.0", Format("Sound:sniff%d", s_CrySniff)}, nullptr, nullptr);
+}
+
+void CGOWebControllerGame::Feed(IWebEater* eater, CGOWebObject* copy)
+{
+    auto* animal = dynamic_cast<CNode*>(eater);
+    CMotionSpriteNode* sprite = eater->GetMotionSprite();
+    const std::string base = copy->m_BaseTemplate.c_str();
+    const std::string crumbs = "crumbs" + base;
+    const bool soft = base == "rowan" || base == "honey";
+    // Its own child, or one riding on its body.
+    CNode* mouthNode = animal ? animal->FindChildByCName(CName("Mouth"), true) : nullptr;
+    const Vector3 mouth = mouthNode ? WorldPosition(mouthNode) : copy->GetBodyPosition();
+    // The flight ends here; the contact that ended it must not linger on the copy's solid shape.
+    ResetContacts(copy);
+    if (copy->m_Kind != eater->GetFoodType())
+    {
+        FeedWrongFood(eater, copy, mouth);
+        return;
+    }
+
+    const bool bonus = GGameData && GGameData->m_BonusLevel;
+    const int amount = copy->GetAmount();
+    if (GGameData)
+    {
+        GGameData->m_LastFedSprite = sprite ? sprite->m_MotionSprite.c_str() : "";
+        GGameData->m_LastFedScale = sprite ? sprite->m_Size.x : 1.0f;
+    }
+    const int before = eater->GetRemainingAmount();
+    eater->SetRemainingAmount(std::max(0, before - amount));
+    copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    if (sprite)
+        sprite->SetAnimation("hungry2eat", 0);
+    std::vector<std::string> lines = {
+        Format("Template:%s,%f,%f,0,%g", crumbs.c_str(), mouth.x, mouth.y, CrumbsEmitTime), "Wait:0.1",
+        soft ? Format("Sound:slurp%d", RandomOneTo(3)) : Format("Sound:bite%d", RandomOneTo(5)), "WaitForActions"};
+    if (GGameData)
+        GGameData->m_FoodEaten += amount;
+    const bool allFed = !m_Eaters.empty() && std::all_of(m_Eaters.begin(), m_Eaters.end(), [](const IWebEater* e) {
+        return e->GetRemainingAmount() <= 0;
+    });
+    const Vector3 effectAt = WorldPosition(sprite ? static_cast<CNode*>(sprite) : animal) + eater->EffectPosition("");
+    const Vector3 awardAt = effectAt - Vector3(0.0f, 0.45f, 0.0f);
+    if (bonus)
+        AwardWebPoints(amount, 8, awardAt, nullptr);
+    const bool full = before > 0 && eater->GetRemainingAmount() <= 0;
+    if (full)
+    {
+        // One throw that fed it all is worth more than the last of several.
+        const bool oneThrow = amount >= eater->GetStartAmount();
+        if (!bonus)
+            AwardWebPoints(oneThrow ? 50 : 30, oneThrow ? 7 : 6, awardAt, nullptr);
+        CNode* finished = CreateAnimalEffect(Format("FXFinished%d", RandomOneTo(2)), sprite,
+                                             eater->EffectPosition("FXFinished"), 1.0f, true, 0.0f);
+        // The stars burst where the animal stands, also after it has left.
+        CNode* stars = nullptr;
+        if (sprite && GWorld && GWorld->GetRootNode())
+            stars = CreateAnimalEffect("FXPuffStars", GWorld->GetRootNode(), WorldPosition(sprite), 1.0f, true,
+                                       AnimalEffectLifetime);
+        if (CTextNode* label = eater->GetLabel())
+            lines.push_back(Format("Fade:%s,1,0,0.5", Handle(label).c_str()));
+        lines.push_back("Wait:0.5");
+        s_CheerYeah = !s_CheerYeah;
+        lines.push_back(s_CheerYeah ? "Sound:yes,50" : "Sound:yeah,50");
+        if (allFed)
+            lines.push_back("Wait:0.95");
+        else
+        {
+            // A fed animal leaves while the others still wait.
+            lines.push_back("Show:" + Handle(finished));
+            lines.push_back("Wait:1.0");
+            lines.push_back("Show:" + Handle(stars));
+            lines.push_back("Sound:escape,45");
+            lines.push_back(Format("Fade:%s,1,0,0.2", Handle(animal).c_str()));
+            lines.push_back("WaitForActions");
+        }
+    }
+    else if (sprite && s_PartialFeeds++ % 3 == 0)
+    {
+        const bool yum = RandomOneTo(10) > 3;
+        const std::string name = yum ? Format("FXYum%d", RandomOneTo(3)) : std::string("FXNomNomNom");
+        CreateAnimalEffect(name, sprite, eater->EffectPosition(yum ? "FXYum" : "FXNomNomNom"), eater->GetEffectScale(),
+                           false, AnimalEffectLifetime);
+    }
+    s_PartialFeeds %= 3;
+    if (CTextNode* label = eater->GetLabel())
+        label->SetText(Format("%d", eater->GetRemainingAmount()));
+    eater->OnFed(copy, full);
+    if (allFed && !bonus)
+    {
+        m_Won = true;
+        m_Finished = true;
+        if (GGameData)
+            GGameData->m_LevelWon = true;
+        if (GActionManager)
+            lines.push_back("Msg:LevelCompleted");
+        else if (GGame)
+            GGame->SendGlobalMessage("LevelCompleted", 0);
+    }
+    QueueEaterActions(lines);
+}
+
+void CGOWebControllerGame::FeedWrongFood(IWebEater* eater, CGOWebObject* copy, const Vector3& mouth)
+{
+    const std::string base = copy->m_BaseTemplate.c_str();
+    const bool soft = base == "rowan" || base == "honey";
+    copy->Remove(CGOWebObject::RE_FadeOut, nullptr);
+    eater->OnWrongFood(copy);
+    CMotionSpriteNode* sprite = eater->GetMotionSprite();
+    if (!sprite)
+        return;
+    const std::string angry = Format("FXAngry%d", RandomOneTo(3));
+    if (CNode* effect = CreateAnimalEffect(angry, sprite, eater->EffectPosition(angry), eater->GetEffectScale(), true, 0.0f);
+        effect && GActionManager)
+    {
+        const std::string at = Handle(effect);
+        GActionManager->AddQueue({"Wait:0.4", "Fade:" + at + ",0,1,0.25", "Wait:1.2", "Fade:" + at + ",1,0,0.25",
+                                  "WaitForActions", "Destroy:" + at},
+                                 effect, nullptr);
+    }
+    QueueEaterActions({Format("Template:crumbs%s,%f,%f,0,%g", base.c_str(), mouth.x, mouth.y, CrumbsEmitTime),
+                       "Wait:0.1",
+                       soft ? Format("Sound:slurp%d", RandomOneTo(3)) : Format("Sound:bite%d", RandomOneTo(5)),
+                       "SetAnim:" + Handle(sprite) + ",buue", "Wait:0.2", "Sound:blee,50", "WaitForActions"});
 }

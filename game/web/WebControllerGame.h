@@ -95,6 +95,8 @@ public:
     bool HasFailed() const { return m_Failed; }
     // Set when every animal has eaten its fill.
     bool HasWon() const { return m_Won; }
+    // The level ends without a win or a failure (a defeated spider); input and the stuck check stop.
+    void FinishGameplay() { m_Finished = true; }
     const std::vector<IWebEater*>& GetEaters() const { return m_Eaters; }
     // The amounts of the throwable, mergeable food among the siblings.
     int ThrowableFoodLeft() const;
@@ -127,6 +129,21 @@ private:
     // The copy reached an animal's mouth.
     void Feed(IWebEater* eater, CGOWebObject* copy);
 
+    // --- Animals ---
+    // Food of `kind` was grabbed: the animals that eat it sniff (and look hungry when the kind is new).
+    void AnimalsOnGrab(const CName& kind);
+    // Food of `kind` was let go: on a throw its animals turn hungry unless it was aimed at food of
+    // their kind; otherwise they calm down.
+    void AnimalsOnLetGo(const CName& kind, bool thrown, const CGOWebObject* aimedAt);
+    // Once after each throw, when the copy is gone: a miss makes the waiting animals sad, a merge calms them.
+    void AnimalsAfterThrow();
+    // The level failed: every animal still hungry cries.
+    void AnimalsCry();
+    void FeedWrongFood(IWebEater* eater, CGOWebObject* copy, const Vector3& mouth);
+    // A template instance under `parent` at the local `at`, scaled; with a lifetime it goes by itself.
+    CNode* CreateAnimalEffect(const std::string& name, CNode* parent, const Vector3& at, float scale, bool hidden,
+                              float lifetime);
+
     CGOWebObject* m_Flying = nullptr;
     Vector2 m_ThrowVelocity;
     float m_ThrowTime = 0.0f;
@@ -141,6 +158,8 @@ private:
     bool m_Failed = false;
     bool m_Won = false;
     int m_UndoFoodEaten = 0;
+    // Cleared by a throw; the animals react once the copy is gone, then it is set again.
+    bool m_ThrowSettled = true;
     // The animals among the siblings; they live as long as the level.
     std::vector<IWebEater*> m_Eaters;
 };

@@ -9,8 +9,9 @@
 
 # _skeinly_add_tool_outputs(<tool> <extension> <what> <one> TARGET ... OUTPUT_DIR ... SOURCES ...)
 # <what> names the kind of source in messages ("scenes"), <one> a single one ("scene").
+# TOOL_ARGS go before the source on the tool's command line; DEPENDS are files every output needs.
 function(_skeinly_add_tool_outputs tool extension what one)
-  cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR" "SOURCES;TOOL_ARGS;DEPENDS" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_OUTPUT_DIR)
     message(FATAL_ERROR "skeinly_add_${what}: TARGET and OUTPUT_DIR are required")
   endif()
@@ -30,8 +31,8 @@ function(_skeinly_add_tool_outputs tool extension what one)
     file(RELATIVE_PATH rel_src "${CMAKE_SOURCE_DIR}" "${source}")
     add_custom_command(
       OUTPUT "${out}"
-      COMMAND ${tool} "${source}" "${out}"
-      DEPENDS "${source}" ${tool}
+      COMMAND ${tool} ${ARG_TOOL_ARGS} "${source}" "${out}"
+      DEPENDS "${source}" ${tool} ${ARG_DEPENDS}
       COMMENT "Building ${one} ${name} from ${rel_src}"
       VERBATIM)
     list(APPEND outputs "${out}")
@@ -40,8 +41,12 @@ function(_skeinly_add_tool_outputs tool extension what one)
 endfunction()
 
 # skeinly_add_scenes(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.scene> ...)
+# Scenes may place template instances: they build after the templates of skeinly_add_templates (call
+# that first) and again when one of those changes.
 function(skeinly_add_scenes)
-  _skeinly_add_tool_outputs(scenebuild zip scenes scene ${ARGN})
+  _skeinly_add_tool_outputs(scenebuild zip scenes scene ${ARGN}
+    TOOL_ARGS --templates "${SKEINLY_TEMPLATE_DIR}"
+    DEPENDS ${SKEINLY_TEMPLATE_LISTS})
 endfunction()
 
 # skeinly_add_templates(TARGET <target> SOURCE_DIR <dir> OUTPUT_DIR <dir>)
@@ -70,9 +75,19 @@ function(skeinly_add_templates)
     list(APPEND outputs "${out}")
   endforeach()
   add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs})
+  set(SKEINLY_TEMPLATE_DIR "${ARG_OUTPUT_DIR}" PARENT_SCOPE)
+  set(SKEINLY_TEMPLATE_LISTS ${outputs} PARENT_SCOPE)
 endfunction()
 
 # skeinly_add_rigs(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.rig> ...)
 function(skeinly_add_rigs)
   _skeinly_add_tool_outputs(rigbake mspr rigs rig ${ARGN})
+endfunction()
+
+# skeinly_add_levels(TARGET <target> OUTPUT_DIR <dir> SOURCES <file.level> ...)   -> <dir>/<file>.zip
+# Levels place template instances, so they build after the templates, like scenes.
+function(skeinly_add_levels)
+  _skeinly_add_tool_outputs(levelbuild zip levels level ${ARGN}
+    TOOL_ARGS --templates "${SKEINLY_TEMPLATE_DIR}"
+    DEPENDS ${SKEINLY_TEMPLATE_LISTS})
 endfunction()

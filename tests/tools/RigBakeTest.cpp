@@ -228,6 +228,56 @@ TEST_F(RigBakeTest, PartsAreDrawnInDeclarationOrderAndOnlyWhenKeyed)
     EXPECT_EQ(motion.Vertex(1, 3)[2], 16 * 2048 / 64);
 }
 
+TEST_F(RigBakeTest, ParentsPosesSwapsLayersHidingAndEasingPlaceThePieces)
+{
+    // A 64 x 64 atlas: u of a part's left edge is its x / 64 * 2048. "tip" hangs from "base".
+    const std::string header = "atlas a 64 64\nsize 64 64\nfps 4\npart base 0 0 8 8 0 0\n"
+                               "part tip 8 0 8 8 0 0 parent=base\npart alt 16 0 8 8 0 0\n";
+    struct Case
+    {
+        const char* what;
+        const char* top;  // lines before the animation
+        const char* keys; // of "animation a 1"
+        unsigned frame;   // at 4 frames per second
+        std::vector<std::vector<float>> pieces; // top-left corner x, y (motion units) and u (atlas px), in drawing order
+    };
+    const Case cases[] = {
+        {"a child turns and moves with its parent", "", "  base 0 10 10 90 1\n  tip 0 4 0 0 1\n", 0, {{10, 10, 0}, {10, 14, 8}}},
+        {"a child is scaled with its parent", "", "  base 0 10 10 0 2\n  tip 0 4 0 0 1\n", 0, {{10, 10, 0}, {18, 10, 8}}},
+        {"a swapped picture holds until the next key", "", "  base 0 5 5 0 1 image=alt\n  base 0.5 5 5 0 1\n", 1, {{5, 5, 16}}},
+        {"the key after a swap brings the own picture back", "", "  base 0 5 5 0 1 image=alt\n  base 0.5 5 5 0 1\n", 2, {{5, 5, 0}}},
+        {"a higher layer is drawn later", "", "  base 0 1 1 0 1 layer=1\n  alt 0 2 2 0 1\n", 0, {{2, 2, 16}, {1, 1, 0}}},
+        {"a hidden part still carries its children", "", "  base 0 1 1 0 1 hidden\n  tip 0 3 0 0 1\n", 0, {{4, 1, 8}}},
+        {"a child of an unkeyed part is not drawn", "", "  tip 0 3 0 0 1\n  alt 0 2 2 0 1\n", 0, {{2, 2, 16}}},
+        {"step holds the value", "", "  base 0 0 0 0 1 ease=step\n  base 1 40 0 0 1\n", 2, {{0, 0, 0}}},
+        {"in-out starts slowly", "", "  base 0 0 0 0 1 ease=inout\n  base 1 40 0 0 1\n", 1, {{6.25f, 0, 0}}},
+        {"the default ease applies to later keys", "ease in\n", "  base 0 0 0 0 1\n  base 1 40 0 0 1\n", 2, {{10, 0, 0}}},
+        {"a pose places its parts; a part's own key refines it", "pose p\n  base 5 5 0 1\n  tip 1 0 0 1\n",
+         "  pose 0 p\n  tip 0 2 0 0 1\n", 0, {{5, 5, 0}, {7, 5, 8}}},
+        {"a pose starts from its base pose", "pose p\n  base 5 5 0 1\n  tip 1 0 0 1\npose q p\n  base 6 6 0 1\n",
+         "  pose 0 q\n", 0, {{6, 6, 0}, {7, 6, 8}}},
+        {"the ease of a pose line applies to its keys", "pose p\n  base 0 0 0 1\npose q\n  base 40 0 0 1\n",
+         "  pose 0 p ease=out\n  pose 1 q\n", 2, {{30, 0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SBake baked = Bake(header + c.top + "animation a 1\n" + c.keys);
+        ASSERT_TRUE(baked.m_Baked) << baked.m_Report;
+        SMotion motion = ReadMotion(baked.m_Bytes);
+        ASSERT_GT(motion.m_Animations[0].m_Frames.size(), c.frame);
+        const uint32_t entry = motion.m_Animations[0].m_Frames[c.frame];
+        ASSERT_EQ(entry >> 16, c.pieces.size());
+        for (unsigned i = 0; i < c.pieces.size(); ++i)
+        {
+            const std::vector<int> corner = motion.Vertex((entry & 0xFFFF) + i, 3);
+            EXPECT_NEAR(corner[0], c.pieces[i][0] * 30, 1) << "piece " << i << " x";
+            EXPECT_NEAR(corner[1], c.pieces[i][1] * 30, 1) << "piece " << i << " y";
+            EXPECT_NEAR(corner[2], c.pieces[i][2] * 32, 1) << "piece " << i << " u";
+        }
+    }
+}
+
 TEST_F(RigBakeTest, BadSourcesFailWithTheLineAndWhatIsWrong)
 {
     const std::string header = kHeader;
@@ -254,6 +304,24 @@ TEST_F(RigBakeTest, BadSourcesFailWithTheLineAndWhatIsWrong)
         {"  bar 0 0 0 0 1\n", "test.rig:1: bad indentation: keys belong under an \"animation\" line"},
         {"size 64 64\nfps 10\n", "test.rig: no \"atlas\" line"},
         {header + "animation a 1\n  bar 0 2000 0 0 1\n", "test.rig:6: part \"bar\" of animation \"a\" leaves the coordinate range"},
+        {header + "animation a 1\n  bar 0 0 0 0 1 wobble=2\n", "test.rig:6: unknown option \"wobble=2\""},
+        {header + "animation a 1\n  bar 0 0 0 0 1 ease=bouncy\n", "test.rig:6: bad ease \"bouncy\": expected linear, in, out, inout or step"},
+        {header + "ease sometimes\nanimation a 1\n  bar 0 0 0 0 1\n", "test.rig:5: bad ease \"sometimes\""},
+        {header + "animation a 1\n  bar 0 0 0 0 1 image=leg\n", "test.rig:6: unknown image part \"leg\""},
+        {header + "animation a 1\n  bar 0 0 0 0 1 layer=high\n", "test.rig:6: bad layer \"high\""},
+        {header + "animation a 1\n  pose 0 stand\n", "test.rig:6: unknown pose \"stand\""},
+        {header + "animation a 1\n  pose 0.5\n", "test.rig:6: expected \"pose <time> <pose> [ease=<kind>]\""},
+        {header + "pose p\n  bar 0 0 0 1\nanimation a 1\n  pose 2 p\n", "test.rig:8: key time 2 s lies outside the animation"},
+        {header + "pose p\n  bar 0 0 0 1\npose p\n", "test.rig:7: pose \"p\" is declared twice (first at line 5)"},
+        {header + "pose p\n  bar 0 0 0 1\n  bar 1 0 0 1\n", "test.rig:7: part \"bar\" appears twice in pose \"p\""},
+        {header + "pose p\n  bar 0 0\n", "test.rig:6: expected \"<part> <x> <y> <rotation> <scale> [options]\""},
+        {header + "pose p\n  leg 0 0 0 1\n", "test.rig:6: unknown part \"leg\""},
+        {header + "pose q p\n", "test.rig:5: unknown pose \"p\" (poses are declared before their use)"},
+        {header + "part tip 0 0 4 4 0 0 parent=stem\nanimation a 1\n  bar 0 0 0 0 1\n", "test.rig:5: unknown parent \"stem\" of part \"tip\""},
+        {header + "part x 0 0 4 4 0 0 parent=y\npart y 0 0 4 4 0 0 parent=x\nanimation a 1\n  bar 0 0 0 0 1\n",
+         "test.rig:5: part \"x\" is its own ancestor"},
+        {header + "part tip 0 0 4 4 0 0 mother=bar\n", "test.rig:5: expected \"part <name> <x> <y> <width> <height> <pivot x> <pivot y> [parent=<part>]\""},
+        {header + "part pose 0 0 4 4 0 0\n", "test.rig:5: \"pose\" cannot name a part"},
     };
     for (const Case& c : cases)
     {

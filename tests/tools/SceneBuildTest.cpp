@@ -302,6 +302,62 @@ CNode Old
     }
 }
 
+TEST_F(SceneBuildTest, TemplateInstancesKeepTheirPartsAndTakeSettingsForNodesInside)
+{
+    WriteFile("food.templates", R"(CGOWebObject Berry WBFlags=14
+    CPhysicsBody2DNode Body Shapes.0=CPhysicsShape2DCircle Shapes.0.Radius=0.25
+        CSpriteNode Sprite Texture=rowan
+)");
+    const std::string tool = SKEINLY_SCENEBUILD;
+    SCommandResult templates =
+        RunCommand(tool + " " + Path("food.templates") + " " + Path("data/templates/food/food.templates.list"));
+    ASSERT_EQ(templates.m_ExitCode, 0) << templates.m_Output;
+
+    CSceneBuilder::SetTemplateFolder(Path("data/templates"));
+    const std::string source = R"(<berry> Left Body/Transform.Position=-1,2,0
+<berry> Right WBFlags=10 Body/Transform.Position=1,2,0 Body.Sprite/Texture=honey
+    CNode Badge Layer=5
+strand Left Right
+)";
+    SBuildResult result = Build(source, Path("data/scenes/placed.zip"));
+    SBuildResult missing = Build("<plum> P\n", Path("data/scenes/missing.zip"));
+    SBuildResult badPath = Build("<berry> B Stem/Layer=1\n", Path("data/scenes/bad_path.zip"));
+    CSceneBuilder::SetTemplateFolder("");
+    ASSERT_TRUE(result.m_Built) << result.m_Report;
+    EXPECT_NE(missing.m_Report.find("1: unknown template \"plum\""), std::string::npos) << missing.m_Report;
+    EXPECT_NE(badPath.m_Report.find("1: no node \"Stem\" under \"B\""), std::string::npos) << badPath.m_Report;
+
+    CFileManager files("data", m_Folder.Root().string());
+    GFileManager = &files;
+    {
+        CGame game;
+        GWorld->CacheTemplates();
+        GWorld->Load("placed");
+        auto* left = Cast<CGOWebObject>(GWorld->GetRootNode()->FindChildByPath("Left"));
+        auto* right = Cast<CGOWebObject>(GWorld->GetRootNode()->FindChildByPath("Right"));
+        ASSERT_TRUE(left && right);
+        EXPECT_STREQ(left->m_BaseTemplate.c_str(), "berry");
+        EXPECT_EQ(left->GetWBFlags(), 14);
+        EXPECT_EQ(right->GetWBFlags(), 10);
+        CNode* leftBody = left->FindChildByPath("Body");
+        ASSERT_NE(leftBody, nullptr);
+        EXPECT_EQ(leftBody->GetTransform()->GetPosition(), Vector3(-1, 2, 0));
+        EXPECT_EQ(right->FindChildByPath("Body")->GetTransform()->GetPosition(), Vector3(1, 2, 0));
+        EXPECT_EQ(right->GetSpriteTexture(), "honey");
+        EXPECT_EQ(left->GetSpriteTexture(), "rowan");
+        // The template's body and the source's own child, each once.
+        int children = 0;
+        for (CNode* child = right->GetChildren(); child; child = child->GetNextSibling())
+            ++children;
+        EXPECT_EQ(children, 2);
+        EXPECT_NE(right->FindChildByPath("Badge"), nullptr);
+        ASSERT_EQ(left->GetLinks().size(), 1u);
+        EXPECT_EQ(left->GetLinks()[0]->m_WebObjectB, right);
+    }
+    CObject::ReleaseDestroyedObjects();
+    GFileManager = nullptr;
+}
+
 TEST_F(SceneBuildTest, TheViewerSceneBuildsWithTheDrawableClasses)
 {
     std::string text;

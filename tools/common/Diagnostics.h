@@ -13,6 +13,9 @@ public:
     // An error about the file as a whole (no line).
     void FileError(const std::string& message);
 
+    // Takes over the lines of another list (already "file:line: message").
+    void Append(const CDiagnostics& other) { m_Lines.insert(m_Lines.end(), other.m_Lines.begin(), other.m_Lines.end()); }
+
     bool HasErrors() const { return !m_Lines.empty(); }
     const std::vector<std::string>& GetLines() const { return m_Lines; }
     const std::string& GetFile() const { return m_File; }

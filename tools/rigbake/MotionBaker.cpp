@@ -2,6 +2,7 @@
 
 #include "files/MemoryWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,30 +13,66 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
+// A part's placement at one moment: its local transform and what holds until the next key.
 struct SPose
 {
     float x, y, rotation, scaleX, scaleY;
+    const SRigKey* held;
 };
 
-// The pose of a track at `time`: linear between keys, held before the first and after the last.
+float Eased(ERigEase ease, float t)
+{
+    switch (ease)
+    {
+    case ERigEase::In:
+        return t * t;
+    case ERigEase::Out:
+        return 1.0f - (1.0f - t) * (1.0f - t);
+    case ERigEase::InOut:
+        return t * t * (3.0f - 2.0f * t);
+    case ERigEase::Step:
+        return 0.0f;
+    case ERigEase::Linear:
+        break;
+    }
+    return t;
+}
+
+// The pose of a track at `time`: from the last key at or before it towards the next, held before the
+// first and after the last key.
 SPose Sample(const std::vector<SRigKey>& keys, float time)
 {
-    const SRigKey* a = &keys.front();
-    const SRigKey* b = a;
-    for (size_t i = 0; i < keys.size(); ++i)
-    {
-        b = &keys[i];
-        if (keys[i].m_Time >= time)
-            break;
-        a = b;
-    }
+    size_t at = 0;
+    while (at + 1 < keys.size() && keys[at + 1].m_Time <= time)
+        ++at;
+    const SRigKey& a = keys[at];
+    const SRigKey& b = at + 1 < keys.size() ? keys[at + 1] : a;
     float t = 0.0f;
-    if (b->m_Time > a->m_Time)
-        t = std::fmin(1.0f, std::fmax(0.0f, (time - a->m_Time) / (b->m_Time - a->m_Time)));
+    if (b.m_Time > a.m_Time)
+        t = Eased(a.m_Ease, std::fmin(1.0f, std::fmax(0.0f, (time - a.m_Time) / (b.m_Time - a.m_Time))));
     auto lerp = [t](float from, float to) { return from + (to - from) * t; };
-    return {lerp(a->m_X, b->m_X), lerp(a->m_Y, b->m_Y), lerp(a->m_Rotation, b->m_Rotation),
-            lerp(a->m_ScaleX, b->m_ScaleX), lerp(a->m_ScaleY, b->m_ScaleY)};
+    return {lerp(a.m_X, b.m_X),           lerp(a.m_Y, b.m_Y),           lerp(a.m_Rotation, b.m_Rotation),
+            lerp(a.m_ScaleX, b.m_ScaleX), lerp(a.m_ScaleY, b.m_ScaleY), &a};
 }
+
+// x' = a x + c y + e, y' = b x + d y + f.
+struct SAffine
+{
+    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    static SAffine Of(const SPose& pose)
+    {
+        const float angle = pose.rotation * kPi / 180.0f;
+        const float cosine = std::cos(angle), sine = std::sin(angle);
+        // With y pointing down this turns clockwise on screen for positive angles.
+        return {cosine * pose.scaleX, sine * pose.scaleX, -sine * pose.scaleY, cosine * pose.scaleY, pose.x, pose.y};
+    }
+    SAffine Then(const SAffine& inner) const
+    {
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+    }
+};
 
 unsigned NextPowerOfTwo(unsigned value)
 {
@@ -70,33 +107,60 @@ bool CMotionBaker::BakeFrame(const SRig& rig, const SRigAnimation& animation, fl
     // top-left, so the index list 0 1 2, 2 1 3 covers the rectangle.
     static const float s_Corners[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
 
-    for (size_t partIndex = 0; partIndex < rig.m_Parts.size(); ++partIndex)
+    const size_t partCount = rig.m_Parts.size();
+    std::vector<const SRigTrack*> tracks(partCount, nullptr);
+    for (const SRigTrack& track : animation.m_Tracks)
+        tracks[size_t(track.m_Part)] = &track;
+    std::vector<SPose> poses(partCount);
+    for (size_t p = 0; p < partCount; ++p)
+        if (tracks[p])
+            poses[p] = Sample(tracks[p]->m_Keys, time);
+
+    struct SDrawn
     {
-        const SRigTrack* track = nullptr;
-        for (const SRigTrack& candidate : animation.m_Tracks)
-            if (candidate.m_Part == int(partIndex))
-                track = &candidate;
-        if (!track)
+        size_t part;
+        int layer;
+        SAffine transform;
+    };
+    std::vector<SDrawn> drawn;
+    for (size_t p = 0; p < partCount; ++p)
+    {
+        if (!tracks[p] || poses[p].held->m_Hidden)
             continue;
-        const SRigPart& part = rig.m_Parts[partIndex];
-        const SPose pose = Sample(track->m_Keys, time);
-        const float angle = pose.rotation * kPi / 180.0f;
-        const float c = std::cos(angle), s = std::sin(angle);
+        // The parser refused cycles, so the walk up ends; a part under an unkeyed one is not drawn.
+        SAffine transform = SAffine::Of(poses[p]);
+        bool placed = true;
+        for (int up = rig.m_Parts[p].m_Parent; up >= 0 && placed; up = rig.m_Parts[size_t(up)].m_Parent)
+        {
+            placed = tracks[size_t(up)] != nullptr;
+            if (placed)
+                transform = SAffine::Of(poses[size_t(up)]).Then(transform);
+        }
+        if (placed)
+            drawn.push_back({p, poses[p].held->m_Layer, transform});
+    }
+    std::stable_sort(drawn.begin(), drawn.end(), [](const SDrawn& x, const SDrawn& y) { return x.layer < y.layer; });
+
+    for (const SDrawn& piece : drawn)
+    {
+        const SRigTrack* track = tracks[piece.part];
+        const int image = poses[piece.part].held->m_Image;
+        const SRigPart& part = rig.m_Parts[image >= 0 ? size_t(image) : piece.part];
+        const SAffine& m = piece.transform;
         for (const auto& corner : s_Corners)
         {
-            const float localX = (corner[0] * float(part.m_Width) - part.m_PivotX) * pose.scaleX;
-            const float localY = (corner[1] * float(part.m_Height) - part.m_PivotY) * pose.scaleY;
-            // With y pointing down this turns clockwise on screen for positive angles.
-            const float x = pose.x + localX * c - localY * s;
-            const float y = pose.y + localX * s + localY * c;
+            const float localX = corner[0] * float(part.m_Width) - part.m_PivotX;
+            const float localY = corner[1] * float(part.m_Height) - part.m_PivotY;
+            const float x = m.a * localX + m.c * localY + m.e;
+            const float y = m.b * localX + m.d * localY + m.f;
             const float u = float(part.m_X) + corner[0] * float(part.m_Width);
             const float v = float(part.m_Y) + corner[1] * float(part.m_Height);
             short packed[4];
             if (!ToShort(x * CoordinateDivisor, packed[0]) || !ToShort(y * CoordinateDivisor, packed[1]))
             {
                 m_Diagnostics.Error(track->m_Keys.front().m_Line,
-                                    "part \"" + part.m_Name + "\" of animation \"" + animation.m_Name +
-                                        "\" leaves the coordinate range (|x|, |y| up to " +
+                                    "part \"" + rig.m_Parts[piece.part].m_Name + "\" of animation \"" +
+                                        animation.m_Name + "\" leaves the coordinate range (|x|, |y| up to " +
                                         std::to_string(32767 / CoordinateDivisor) + " units)");
                 return false;
             }

@@ -25,15 +25,10 @@ public:
     // False (reported at the key or part that leaves the 16-bit range) when the rig cannot be baked.
     bool Bake(const SRig& rig, std::vector<unsigned char>& bytes);
 
-private:
-    struct SFrame
-    {
-        unsigned m_FirstPiece = 0;
-        unsigned m_PieceCount = 0;
-    };
-
-    // Appends the pieces of one frame to the vertex data; false when a coordinate does not fit.
+    // Appends the pieces of the frame at `time` (four vertices x, y, u, v each) to `vertices`; false when
+    // a coordinate does not fit.
     bool BakeFrame(const SRig& rig, const SRigAnimation& animation, float time, std::vector<short>& vertices);
 
+private:
     CDiagnostics& m_Diagnostics;
 };

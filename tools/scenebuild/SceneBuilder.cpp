@@ -47,6 +47,16 @@ CSceneBuilder::CSceneBuilder(const std::string& sourceName) : m_Diagnostics(sour
     m_Root.m_Node = GWorld ? GWorld->GetRootNode() : nullptr;
     m_Root.m_Indent = -1;
     m_Root.m_ChildIndent = 0;
+    if (!s_TemplateFolder.empty() && GWorld)
+    {
+        // The world caches templates from its file manager's data folder.
+        const fs::path data = fs::path(s_TemplateFolder).parent_path();
+        CFileManager* savedFiles = GFileManager;
+        CFileManager files(data.filename().string(), data.parent_path().string());
+        GFileManager = &files;
+        GWorld->CacheTemplates();
+        GFileManager = savedFiles;
+    }
 }
 
 CSceneBuilder::~CSceneBuilder()
@@ -98,10 +108,12 @@ void CSceneBuilder::ParseStrandLine(int line, const std::vector<std::string>& wo
         m_Diagnostics.Error(line, "strands are made in scenes, not in templates");
     else if (indent != 0)
         m_Diagnostics.Error(line, "\"strand\" lines are not indented");
-    else if (words.size() != 3)
-        m_Diagnostics.Error(line, "expected \"strand <web object path> <web object path>\"");
+    else if (words.size() < 3)
+        m_Diagnostics.Error(line, "expected \"strand <web object path> <web object path> [<path> ...]\"");
     else
-        m_Strands.push_back({line, words[1], words[2]});
+        // A chain: each object is tied to the next.
+        for (size_t i = 1; i + 1 < words.size(); ++i)
+            m_Strands.push_back({line, words[i], words[i + 1]});
 }
 
 CObject* CSceneBuilder::FindNode(const std::string& path, const SBuiltNode* top, std::string& error) const
@@ -132,6 +144,53 @@ CObject* CSceneBuilder::FindNode(const std::string& path, const SBuiltNode* top,
     return at->m_Node;
 }
 
+namespace
+{
+// The node a key's "<path>/" part names (the node itself without one); the rest of the key is left in
+// `property`.
+CNode* KeyTarget(CNode* node, const std::string& key, std::string& property, std::string& error)
+{
+    const size_t slash = key.rfind('/');
+    if (slash == std::string::npos)
+    {
+        property = key;
+        return node;
+    }
+    property = key.substr(slash + 1);
+    const std::string path = key.substr(0, slash);
+    CNode* at = node;
+    for (const std::string& name : STLString::split(path, "."))
+    {
+        CNode* next = nullptr;
+        for (CNode* child = at->GetChildren(); child && !next; child = child->GetNextSibling())
+            if (STLString::lowercase(child->GetName().c_str()) == STLString::lowercase(name))
+                next = child;
+        if (!next)
+        {
+            error = "no node " + Quoted(name) + " under " + Quoted(at->GetName().c_str()) + " (key " + Quoted(key) + ")";
+            return nullptr;
+        }
+        at = next;
+    }
+    return at;
+}
+} // namespace
+
+bool CSceneBuilder::AssignKey(CNode* node, const std::string& key, const std::string& value, std::string& error,
+                              const PropertyPath::ReferenceResolver& resolve)
+{
+    std::string property;
+    CNode* target = KeyTarget(node, key, property, error);
+    return target && PropertyPath::Assign(target, property, value, error, resolve);
+}
+
+bool CSceneBuilder::ReadKey(CNode* node, const std::string& key, std::string& text, std::string& error)
+{
+    std::string property;
+    CNode* target = KeyTarget(node, key, property, error);
+    return target && PropertyPath::Read(target, property, text, error);
+}
+
 void CSceneBuilder::ResolveReferences()
 {
     for (const SReference& reference : m_References)
@@ -139,7 +198,7 @@ void CSceneBuilder::ResolveReferences()
         const SBuiltNode* top = reference.m_Node->m_Top;
         auto resolve = [this, top](const std::string& path, std::string& error) { return FindNode(path, top, error); };
         std::string error;
-        if (!PropertyPath::Assign(reference.m_Node->m_Node, reference.m_Path, reference.m_Value, error, resolve))
+        if (!AssignKey(reference.m_Node->m_Node, reference.m_Path, reference.m_Value, error, resolve))
             m_Diagnostics.Error(reference.m_Line, error);
         else
             reference.m_Node->m_Assignments.push_back({reference.m_Line, reference.m_Path, std::string()});
@@ -208,8 +267,26 @@ void CSceneBuilder::ParseWorldLine(int line, const std::vector<std::string>& wor
     }
 }
 
-CNode* CSceneBuilder::CreateNode(int line, const std::string& className)
+CNode* CSceneBuilder::CreateNode(int line, const std::string& className, size_t& templateChildren)
 {
+    templateChildren = 0;
+    if (className.size() > 2 && className.front() == '<' && className.back() == '>')
+    {
+        const std::string name = className.substr(1, className.size() - 2);
+        CNode* instance = GWorld->FindTemplate(name) ? GWorld->CreateTemplateInstance(name, false) : nullptr;
+        if (instance)
+        {
+            // A placed instance belongs to the scene and is saved with it.
+            instance->ClearFlag(CNode::NF_Dynamic);
+            for (CNode* child = instance->GetChildren(); child; child = child->GetNextSibling())
+                ++templateChildren;
+            return instance;
+        }
+        m_Diagnostics.Error(line, "unknown template " + Quoted(name) +
+                                      (s_TemplateFolder.empty() ? " (no template folder given)"
+                                                                : " in " + s_TemplateFolder));
+        return CObject::CreateObject<CNode>();
+    }
     CClass* cls = GRTTI->FindClassByString(className);
     if (!cls)
         m_Diagnostics.Error(line, "unknown class " + Quoted(className));
@@ -271,7 +348,8 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
     }
 
     const size_t errorsBefore = m_Diagnostics.GetLines().size();
-    CNode* node = CreateNode(line, words[0]);
+    size_t templateChildren = 0;
+    CNode* node = CreateNode(line, words[0], templateChildren);
     // The properties of a class that could not be made would only repeat the error.
     const bool standIn = m_Diagnostics.GetLines().size() != errorsBefore;
     node->m_Name = CName(words[1]);
@@ -283,6 +361,7 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
     built.m_Line = line;
     built.m_Indent = indent;
     built.m_Top = &parent == &m_Root ? &built : parent.m_Top;
+    built.m_TemplateChildren = templateChildren;
     parent.m_Children.push_back(&built);
     m_Open.push_back(&built);
 
@@ -298,7 +377,7 @@ void CSceneBuilder::ParseNodeLine(int line, const std::vector<std::string>& word
         }
         if (PropertyPath::IsReference(value))
             m_References.push_back({&built, line, key, value});
-        else if (!PropertyPath::Assign(node, key, value, error))
+        else if (!AssignKey(node, key, value, error))
             m_Diagnostics.Error(line, error);
         else
             built.m_Assignments.push_back({line, key, std::string()});
@@ -315,7 +394,7 @@ void CSceneBuilder::RecordExpected()
         PropertyPath::Read(GWorld, assignment.m_Path, assignment.m_Expected, error);
     for (SBuiltNode& built : m_Nodes)
         for (SAssignment& assignment : built.m_Assignments)
-            PropertyPath::Read(built.m_Node, assignment.m_Path, assignment.m_Expected, error);
+            ReadKey(built.m_Node, assignment.m_Path, assignment.m_Expected, error);
 }
 
 bool CSceneBuilder::Write(const std::string& output)
@@ -515,7 +594,7 @@ bool CSceneBuilder::CompareNode(const SBuiltNode& built, CNode* loaded)
     for (const SAssignment& assignment : built.m_Assignments)
     {
         std::string text, error;
-        PropertyPath::Read(loaded, assignment.m_Path, text, error);
+        ReadKey(loaded, assignment.m_Path, text, error);
         if (text != assignment.m_Expected)
         {
             m_Diagnostics.Error(assignment.m_Line, "read back, " + name + "." + assignment.m_Path + " is " + Quoted(text) +
@@ -523,7 +602,10 @@ bool CSceneBuilder::CompareNode(const SBuiltNode& built, CNode* loaded)
             same = false;
         }
     }
+    // The children its template brought come first; the source's own follow.
     CNode* child = loaded->GetChildren();
+    for (size_t i = 0; i < built.m_TemplateChildren && child; ++i)
+        child = child->GetNextSibling();
     for (const SBuiltNode* builtChild : built.m_Children)
     {
         same = CompareNode(*builtChild, child) && same;

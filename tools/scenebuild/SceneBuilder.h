@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/common/Diagnostics.h"
+#include "tools/scenebuild/PropertyPath.h"
 
 #include <deque>
 #include <memory>
@@ -26,7 +27,13 @@ class CNode;
 // ("Body1=@Spider.Body"), in a template file at the template's own node ("Body1=@Body"; "@" alone is
 // the template itself). References are resolved once every node is built, so they may point ahead.
 // A scene line "strand A B" ties the web objects at the paths A and B with a strand, as the level
-// editor links them.
+// editor links them; "strand A B C" ties A to B and B to C.
+//
+// A class word in angle brackets makes the node an instance of a node template ("<rowan> Rowan1"):
+// it is saved as the template's name and what differs from it. A property key may start with the
+// path of a node inside, up to a "/" ("Body/Transform.Position=1,2,0" sets the position of the child
+// "Body"; "Body.Sprite/Texture=honey" goes two levels down). Templates are read from the folder given
+// with SetTemplateFolder (scenebuild --templates <folder>).
 //
 // A source named "*.templates" holds node templates instead of a scene: each top-level node is written
 // as "<Name>.CNode" beside the output, which lists the files written (a later build removes the ones
@@ -48,6 +55,9 @@ public:
     bool Write(const std::string& output);
 
     const CDiagnostics& GetDiagnostics() const { return m_Diagnostics; }
+
+    // The built "templates" folder of the data tree that "<name>" lines instantiate from; empty: none.
+    static void SetTemplateFolder(const std::string& folder) { s_TemplateFolder = folder; }
 
 private:
     struct SBuiltNode;
@@ -79,6 +89,7 @@ private:
         std::vector<SBuiltNode*> m_Children;
         std::vector<std::pair<std::string, int>> m_ChildNames; // lower-cased name, line
         SBuiltNode* m_Top = nullptr;                            // its top-level node
+        size_t m_TemplateChildren = 0;                          // children that came with its template
     };
 
     void ParseWorldLine(int line, const std::vector<std::string>& words, int indent);
@@ -92,7 +103,11 @@ private:
     bool WriteTemplates(const std::string& output);
     // The strands read back: both ends hold their link to each other.
     bool CompareStrands(const std::vector<CNode*>& loadedTops);
-    CNode* CreateNode(int line, const std::string& className);
+    CNode* CreateNode(int line, const std::string& className, size_t& templateChildren);
+    // Sets or reads a key that may start with "<node path>/" (see above).
+    bool AssignKey(CNode* node, const std::string& key, const std::string& value, std::string& error,
+                   const PropertyPath::ReferenceResolver& resolve = {});
+    static bool ReadKey(CNode* node, const std::string& key, std::string& text, std::string& error);
     bool CheckName(int line, const std::string& name, SBuiltNode& parent);
     // Splits "key=value"; false (reported) when the word is no assignment.
     bool SplitAssignment(int line, const std::string& word, std::string& key, std::string& value);
@@ -109,4 +124,5 @@ private:
     std::vector<SReference> m_References;
     std::vector<SStrand> m_Strands;
     bool m_Templates = false;
+    static inline std::string s_TemplateFolder;
 };

@@ -124,6 +124,8 @@ void CGOGameplay::OnPlay()
     for (const char* name : {"LevelTitle", "BonusFX", "AimLine", "AimLineReflection", "AimCollider"})
         if (CNode* node = GWorld ? GWorld->FindNodeByName(name) : nullptr)
             node->Show(false);
+    if (CNode* flash = GWorld ? GWorld->FindNodeByName("Flash") : nullptr)
+        flash->SetTransparency(0.0f);
     m_PopupDelay = 0.0f;
     // The curtain the previous screen drew across slides away.
     if (GActionManager)

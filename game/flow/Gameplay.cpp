@@ -8,6 +8,7 @@
 #include "game/flow/MusicRotation.h"
 #include "game/flow/ScorePopup.h"
 #include "game/progress/GameData.h"
+#include "game/web/WebController.h"
 #include "game/web/WebScoring.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionTargets.h"
@@ -18,6 +19,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 VESK_IMPLEMENT_CLASS(CGOGameplay, CClass::CF_Placeable)
@@ -38,6 +40,22 @@ void Send(const std::string& message)
 {
     if (GGame)
         GGame->SendGlobalMessage(message, 0);
+}
+
+// The pointer arrives in the 2D overlay's reference pixels; the level lies on the plane z = 0 seen by
+// the world's perspective camera straight on.
+Vector3 PointerToLevel(const Vector3& pointer)
+{
+    const CViewport* viewport = GRenderer ? GRenderer->GetViewport(0) : nullptr;
+    const Vector2 size = viewport && viewport->m_RefSize.y > 0.0f ? viewport->m_RefSize : Vector2(1024.0f, 768.0f);
+    Vector3 eye = GWorld ? GWorld->m_ViewPosition : Vector3(0.0f, 0.0f, 15.0f);
+    if (CNode* camera = GWorld ? GWorld->GetDefaultCamera() : nullptr)
+        if (CTransform* transform = camera->GetTransform())
+            eye = transform->GetWorldPosition();
+    const float fov = GWorld ? GWorld->m_FOV : 60.0f;
+    const float unitsPerPixel = 2.0f * eye.z * std::tan(fov * 0.5f * 3.14159265f / 180.0f) / size.y;
+    return Vector3(eye.x + (pointer.x - size.x * 0.5f) * unitsPerPixel,
+                   eye.y - (pointer.y - size.y * 0.5f) * unitsPerPixel, 0.0f);
 }
 
 bool MusicTrackExists(const std::string& name)
@@ -81,6 +99,7 @@ void CGOGameplay::OnInitialize()
     CNode::OnInitialize();
     s_Current = this;
     SetTickable(true);
+    CGOWebController::SetPointerToWorld(&PointerToLevel);
     // The web rules award through this sink. They count one per award already; the gameplay keeps
     // points per type instead, so that count is taken back before the points are added.
     SetWebScoreSink([](const SWebScoreAward& award) {
@@ -97,6 +116,7 @@ void CGOGameplay::OnRelease()
     {
         s_Current = nullptr;
         SetWebScoreSink(nullptr);
+        CGOWebController::SetPointerToWorld(nullptr);
     }
     if (GGameData && GGameData->m_LevelRoot == m_Level)
         GGameData->m_LevelRoot = nullptr;

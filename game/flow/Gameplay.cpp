@@ -158,6 +158,7 @@ void CGOGameplay::OnPlay()
 
 void CGOGameplay::OnTick(float dt)
 {
+    SpawnPendingPopups();
     // Popups that came together wait for each other; once the queue has shown, new ones come at once.
     m_PopupDelay = std::max(0.0f, m_PopupDelay - dt);
     m_Cooldown = std::max(0.0f, m_Cooldown - dt);
@@ -244,6 +245,7 @@ void CGOGameplay::RestartLevelEnd()
     if (!GWorld)
         return;
     GWorld->SetContentParent(nullptr);
+    m_PendingPopups.clear();
     if (m_Level)
         m_Level->Destroy();
     if (GGameData)
@@ -295,7 +297,18 @@ void CGOGameplay::AddScore(int points, const Vector3& position, int type, CNode*
     }
     GGameData->m_Counters.m_ScoreTypeCounts[type] = short(GGameData->m_Counters.m_ScoreTypeCounts[type] + points);
     GGameData->m_Counters.m_LevelScore += points;
-    CScorePopup::Spawn(points, position, type, delay, m_Level, m_RenderPasses, IsWideScreen());
+    m_PendingPopups.push_back(SPendingPopup{points, position, type, delay});
+}
+
+void CGOGameplay::SpawnPendingPopups()
+{
+    if (m_PendingPopups.empty())
+        return;
+    const std::vector<SPendingPopup> popups = std::move(m_PendingPopups);
+    m_PendingPopups.clear();
+    const bool wide = IsWideScreen();
+    for (const SPendingPopup& popup : popups)
+        CScorePopup::Spawn(popup.m_Points, popup.m_Position, popup.m_Type, popup.m_Delay, m_Level, m_RenderPasses, wide);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "scene/Node.h"
 
 #include <string>
+#include <vector>
 
 class CSubSceneNode;
 
@@ -63,6 +64,18 @@ private:
     void SkipLevel();
     bool IsWideScreen() const;
 
+    // Awards come from contact handlers inside the physics step, where no nodes may be made: their
+    // popups are built on the next tick (their delays already count from the award).
+    struct SPendingPopup
+    {
+        int m_Points;
+        Vector3 m_Position;
+        int m_Type;
+        float m_Delay;
+    };
+    void SpawnPendingPopups();
+
+    std::vector<SPendingPopup> m_PendingPopups;
     float m_PopupDelay = 0.0f;
     float m_Cooldown = 0.0f;
     bool m_Finished = false;

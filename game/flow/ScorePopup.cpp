@@ -13,7 +13,6 @@ namespace
 constexpr float LetterHeight = 0.17f;
 constexpr float DigitHeight = 0.24f;
 constexpr float DigitAspect = 44.0f / 64.0f;
-constexpr float PlumAmount = 0.3f;
 
 std::string Format(const char* format, double a)
 {
@@ -30,20 +29,6 @@ std::string Line(const char* action, const std::string& args)
 int RandomKind()
 {
     return GRand ? GRand->RandomRangeInt(3, 4) : 3;
-}
-
-// The extra-scale bounce of FX_Plum, as lines, so it can follow a wait in the same queue.
-void AppendPlum(std::vector<std::string>& lines, unsigned node, float a)
-{
-    const std::string h = std::to_string(node);
-    const float steps[] = {1.0f, 1.0f - a, 1.0f + a, 1.0f, 1.0f + a / 2.0f, 1.0f};
-    for (int i = 0; i + 1 < 6; ++i)
-    {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Scale:%s,%g,%g,0.1,true", h.c_str(), steps[i], steps[i + 1]);
-        lines.push_back(text);
-        lines.push_back("Wait:0.1");
-    }
 }
 }
 
@@ -176,7 +161,6 @@ void CScorePopup::RevealGlyphs(CNode* popup, float delay)
         const unsigned h = GActionManager->GetNodeHandle(glyph);
         std::vector<std::string> lines = {Format("Wait:%f", delay + GlyphReveal * float(index)),
                                           Line("Show", std::to_string(h))};
-        AppendPlum(lines, h, PlumAmount);
         GActionManager->AddQueue(lines, glyph, popup);
         ++index;
     }

@@ -50,7 +50,7 @@ public:
     // The hidden glyph sprites of "p<points>" under a new node at the origin (not yet in the world).
     static CNode* MakeNumber(int points, float scale, unsigned short renderPasses);
 
-    // Characters appear one by one from `delay` on, each with a little bounce.
+    // Characters appear one by one from `delay` on.
     static void RevealGlyphs(CNode* popup, float delay);
 
     // Builds the popup under `parent` at `position` (its glyphs in `renderPasses`) with its effects and

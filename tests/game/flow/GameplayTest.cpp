@@ -42,6 +42,8 @@ TEST_F(FlowTest, EveryScoreTypeAddsItsPointsOnce)
         // Through the web rules' sink, as the level awards them.
         AwardWebPoints(c.points, c.type, Vector3(1.0f, 2.0f, 0.0f), nullptr);
         total += c.points;
+        // Popups are built on the next tick: awards come from inside the physics step.
+        Tick(FlowStep);
         EXPECT_EQ(GGameData->m_Counters.m_ScoreTypeCounts[c.type], c.points) << "type " << c.type;
         EXPECT_EQ(GGameData->m_Counters.m_LevelScore, total) << "type " << c.type;
         EXPECT_EQ(Popups().size(), before + (c.popup ? 1 : 0)) << "type " << c.type;
@@ -58,6 +60,7 @@ TEST_F(FlowTest, OutOfRangeTypesAndSuppressedScoringAddNothing)
     StartGameplay();
     GGameData->m_Counters.m_ScoringSuppressed = true;
     AwardWebPoints(25, 2, Vector3(), nullptr);
+    Tick(FlowStep);
     EXPECT_EQ(GGameData->m_Counters.m_LevelScore, 0);
     EXPECT_EQ(GGameData->m_Counters.m_ScoreTypeCounts[2], 0);
     EXPECT_TRUE(Popups().empty());
@@ -65,6 +68,7 @@ TEST_F(FlowTest, OutOfRangeTypesAndSuppressedScoringAddNothing)
     GGameData->m_Counters.m_ScoringSuppressed = false;
     m_Gameplay->AddScore(25, Vector3(), 10, nullptr);
     m_Gameplay->AddScore(25, Vector3(), -1, nullptr);
+    Tick(FlowStep);
     EXPECT_EQ(GGameData->m_Counters.m_LevelScore, 0);
     EXPECT_TRUE(Popups().empty());
 }
@@ -76,6 +80,7 @@ TEST_F(FlowTest, SimultaneousAwardsAppearOneAfterAnother)
     AwardWebPoints(25, 2, Vector3(1, 0, 0), nullptr);
     // A plain merge in the same instant does not queue behind them.
     AwardWebPoints(5, 0, Vector3(2, 0, 0), nullptr);
+    Tick(FlowStep);
     const std::vector<CNode*> popups = Popups();
     ASSERT_EQ(popups.size(), 3u);
     const float first = FirstShown(*this, popups[0], 3.0f);
@@ -88,6 +93,7 @@ TEST_F(FlowTest, SimultaneousAwardsAppearOneAfterAnother)
     Tick(2.0f);
     EXPECT_FLOAT_EQ(m_Gameplay->GetPopupDelay(), 0.0f);
     AwardWebPoints(20, 3, Vector3(), nullptr);
+    Tick(FlowStep);
     EXPECT_LT(FirstShown(*this, Popups().back(), 1.0f), 0.1f);
 }
 
@@ -98,6 +104,7 @@ TEST_F(FlowTest, PopupsGoAwayOnTheirOwn)
     const size_t idle = CountWorldNodes();
     AwardWebPoints(10, 0, Vector3(), nullptr);
     AwardWebPoints(30, 6, Vector3(), nullptr);
+    Tick(FlowStep);
     EXPECT_GT(CountWorldNodes(), idle);
     Tick(4.0f);
     EXPECT_TRUE(Popups().empty());

@@ -17,6 +17,12 @@
 #include "game/effects/SFX_Wave.h"
 #include "game/animals/GOEater.h"
 #include "game/animals/GOSpider.h"
+#include "game/flow/BonusPanel.h"
+#include "game/flow/GamePanel.h"
+#include "game/flow/Gameplay.h"
+#include "game/flow/LevelResults.h"
+#include "game/flow/ScoringInfo.h"
+#include "game/flow/TimeVisualizer.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
@@ -101,6 +107,12 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CAnimControllerNode::GetStaticClass, "Logic"},
         {&CGOEater::GetStaticClass, "Skeinly"},
         {&CGOSpider::GetStaticClass, "Skeinly"},
+        {&CGOGameplay::GetStaticClass, "Game Object/GUI"},
+        {&CGOGamePanel::GetStaticClass, "Game Object/GUI"},
+        {&CGOBonusPanel::GetStaticClass, "Game Object/GUI"},
+        {&CGOLevelResults::GetStaticClass, "Game Object/GUI"},
+        {&CGOTimeVisualizer::GetStaticClass, "Game Object/GUI"},
+        {&CGOScoringInfo::GetStaticClass, "Game Object/GUI"},
     };
     return classes;
 }

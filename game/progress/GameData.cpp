@@ -53,6 +53,20 @@ bool CGameData::RecordScore(int index, int score, float recordValue)
     return true;
 }
 
+void CGameData::StoreDayRecord(int index, int score, float recordValue)
+{
+    if (!m_Levels.IsValidIndex(index) || score < 0 || score > CProgressFile::MaxScore)
+    {
+        VeskLog(LOG_General, "Record %d for level %d not stored: out of range", score, index);
+        return;
+    }
+    SLevelEntry& level = m_Levels.GetLevel(index);
+    level.m_BestScore = score;
+    level.m_RecordValue = recordValue;
+    level.m_TimeStamp = int(std::min<uint32_t>(Now(), uint32_t(INT32_MAX)));
+    RecountTotal();
+}
+
 int CGameData::GetTodaysRecord(int index) const
 {
     if (!m_Levels.IsValidIndex(index))

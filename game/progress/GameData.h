@@ -42,6 +42,9 @@ public:
     // Stores `score` as the level's best when it beats it (with the record value and the time); true
     // when it did. The caller saves ("SaveScores").
     bool RecordScore(int index, int score, float recordValue);
+    // A bonus level's record is the day's: stored as it is (with the value and the time) whatever an
+    // earlier day held. The caller saves.
+    void StoreDayRecord(int index, int score, float recordValue);
     // A bonus level's record counts only on the day it was made; earlier days show 0. Regular levels:
     // the best score, 0 while locked.
     int GetTodaysRecord(int index) const;

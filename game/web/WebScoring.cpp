@@ -24,8 +24,9 @@ void AwardWebPoints(int points, int type, const Vector3& position, CNode* source
         VeskLog(LOG_General, "score type %d is out of range; %d points not awarded", type, points);
         return;
     }
-    if (GGameData)
-        ++GGameData->m_Counters.m_ScoreTypeCounts[type];
+    // The level flow's sink keeps the score; without one the awards are only counted per type.
     if (Sink())
         Sink()(SWebScoreAward{points, type, position, source});
+    else if (GGameData)
+        ++GGameData->m_Counters.m_ScoreTypeCounts[type];
 }

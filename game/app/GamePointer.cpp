@@ -34,6 +34,40 @@ Vector3 CGamePointer::PassToWorld(const CCamera& camera, const Vector2& refSize,
     return Vector3(hit.x, hit.y, 0.0f);
 }
 
+namespace
+{
+Matrix ViewProjection(const CCamera& camera, const Vector2& refSize)
+{
+    // The same frustum the renderer makes for a camera pass.
+    const float nearPlane = camera.m_NearClipPlane;
+    const float f = std::tan(MathUtils::DegToRad(camera.m_FOV * 0.5f)) * nearPlane;
+    const float g = refSize.x / refSize.y * f;
+    return Matrix::MakeFrustum(-g, g, -f, f, nearPlane, camera.m_FarClipPlane) * camera.m_ViewMatrix;
+}
+}
+
+Vector3 CGamePointer::WorldToPass(const CCamera& camera, const Vector2& refSize, const Vector2& world)
+{
+    if (refSize.x <= 0.0f || refSize.y <= 0.0f)
+        return Vector3(world.x, world.y, 0.0f);
+    const Vector3 ndc = ViewProjection(camera, refSize).ProjectPoint(Vector3(world.x, world.y, 0.0f));
+    return Vector3((ndc.x + 1.0f) * 0.5f * refSize.x, (1.0f - ndc.y) * 0.5f * refSize.y, 0.0f);
+}
+
+Vector3 CGamePointer::WorldToWindow(const Vector2& world)
+{
+    CRenderPass* pass = GRenderer ? GRenderer->GetRenderPass(RPASS_MAIN_3D) : nullptr;
+    if (!pass || !pass->m_Camera)
+        return Vector3(world.x, world.y, 0.0f);
+    const CViewport* viewport = pass->GetViewport();
+    const Vector2 ref = viewport ? viewport->m_RefSize : Vector2(1024.0f, 768.0f);
+    const Vector3 inPass = WorldToPass(*pass->m_Camera, ref, world);
+    Matrix toWindow;
+    if (!viewport || !viewport->m_ScreenToView.GetInverse(toWindow))
+        return inPass;
+    return toWindow.TransformPoint(inPass);
+}
+
 Vector3 CGamePointer::PassToWorld(const Vector3& passPosition)
 {
     CRenderPass* pass = GRenderer ? GRenderer->GetRenderPass(RPASS_MAIN_3D) : nullptr;

@@ -18,6 +18,10 @@ public:
     static Vector3 PassToWorld(const CCamera& camera, const Vector2& refSize, const Vector3& passPosition);
     // Through the RPASS_MAIN_3D camera; the position unchanged without a renderer or camera.
     static Vector3 PassToWorld(const Vector3& passPosition);
+    // The other way: the window point over a point of the play plane (replays drive the pointer with
+    // world points); the point unchanged without a renderer or camera.
+    static Vector3 WorldToPass(const CCamera& camera, const Vector2& refSize, const Vector2& world);
+    static Vector3 WorldToWindow(const Vector2& world);
     // Makes the web controller take pointer positions through PassToWorld.
     static void Install();
 };

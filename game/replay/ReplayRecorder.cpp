@@ -3,6 +3,7 @@
 #include "core/Check.h"
 #include "core/Log.h"
 #include "game/progress/GameData.h"
+#include "game/replay/ReplaySession.h"
 #include "game/web/WebController.h"
 #include "platform/AtomicFile.h"
 #include "scene/Input.h"
@@ -51,6 +52,9 @@ void CReplayRecorder::OnPointerEvent(InputAction::EInputAction action, const Vec
 void CReplayRecorder::AfterTick()
 {
     const CNode* root = GGameData ? GGameData->m_LevelRoot : nullptr;
+    // A new level counts from its first tick that takes input, as replays do.
+    if (root && root != m_LevelRoot && !LevelTakesInput())
+        return;
     if (root != m_LevelRoot)
     {
         Flush();

@@ -2,15 +2,22 @@
 
 #include "core/Check.h"
 #include "core/Log.h"
+#include "game/app/GamePointer.h"
 #include "game/progress/GameData.h"
 #include "game/progress/LevelEntry.h"
 #include "game/web/WebControllerGame.h"
 #include "platform/PlatformIO.h"
 #include "scene/Game.h"
+#include "scene/Input.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+bool LevelTakesInput()
+{
+    return GGameData && GGameData->m_LevelRoot && !(GInput && GInput->IsLocked());
+}
 
 bool CReplaySession::Start(const std::string& path, std::string& error)
 {
@@ -28,10 +35,8 @@ bool CReplaySession::Start(const std::string& path, std::string& error)
         error = path + ": " + error;
         return false;
     }
-    // Replays are in world units on the play plane: the pointer is taken as such while one plays.
-    CGOWebController::SetPointerToWorld([](const Vector3& position) { return Vector3(position.x, position.y, 0.0f); });
-    session->m_Player = std::make_unique<CReplayPlayer>(
-        session->m_Replay, [](const Vector2& world) { return Vector3(world.x, world.y, 0.0f); });
+    // The replay's world points become window points over them, as the player's pointer would be.
+    session->m_Player = std::make_unique<CReplayPlayer>(session->m_Replay, &CGamePointer::WorldToWindow);
     s_Session = std::move(session);
     return true;
 }
@@ -65,7 +70,7 @@ void CReplaySession::AfterTick()
         return;
     if (!m_Started)
     {
-        m_Started = GGameData->m_LevelRoot != nullptr;
+        m_Started = LevelTakesInput();
         return;
     }
     m_Outcome.m_Ticks = m_Player->GetTick();
@@ -94,7 +99,6 @@ void CReplaySession::Finish(SOutcome::EResult result)
     if (index >= 0 && size_t(index) < table.GetLevels().size())
         m_Outcome.m_Stars = table.GetLevels()[size_t(index)].GetStars(m_Outcome.m_Score);
     const std::string line = Describe();
-    VeskLog(LOG_General, "%s", line.c_str());
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (GGame)

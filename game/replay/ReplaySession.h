@@ -9,6 +9,10 @@
 // every frame first gets the replay's events of its tick, and once the level is won, has failed or
 // has run past the replay's end, the outcome is printed and the game asked to quit. The game runs
 // headless at the fixed step, so the same build gives the same outcome every run. Main thread only.
+// A level is played from the first tick its level exists and input is not locked (the scene's fade-in):
+// replays count their ticks from there.
+bool LevelTakesInput();
+
 class CReplaySession
 {
 public:
@@ -33,6 +37,7 @@ public:
     static void End() { s_Session.reset(); }
 
     // Makes the replay's level the game's current one; false (logged) when the table has no such level.
+    // Called once the game object exists.
     bool SelectLevel();
     // Around each game tick.
     void BeforeTick();

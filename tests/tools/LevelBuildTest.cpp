@@ -105,6 +105,7 @@ node CNode Sign Transform.Position=0,6,0 QuillScript="[ON_INIT]\nWait:1\n"
         auto* controller = Cast<CGOWebControllerGame>(root->FindChildByPath("Controller"));
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->m_TimeOut, 45.0f);
+        EXPECT_NE(controller->m_RenderPasses, 0) << "without a pass the controller never gets the pointer";
         auto* knot = Cast<CGOWebObject>(root->FindChildByPath("K1"));
         auto* b1 = Cast<CGOWebObject>(root->FindChildByPath("B1"));
         auto* b2 = Cast<CGOWebObject>(root->FindChildByPath("B2"));

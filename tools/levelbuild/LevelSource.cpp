@@ -159,7 +159,7 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                     else
                         diagnostics.Error(number, "unknown level setting \"" + word + "\" (timeout=<seconds>, rope=<texture>)");
                 }
-                out = "CGOWebControllerGame Controller" + settings;
+                out = "CGOWebControllerGame Controller RenderPasses=Main3D Layer=1" + settings;
             }
             else if (what == "node")
             {
@@ -179,6 +179,6 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
         scene += out + "\n";
     }
     if (!controller)
-        scene += "CGOWebControllerGame Controller\n";
+        scene += "CGOWebControllerGame Controller RenderPasses=Main3D Layer=1\n";
     return scene;
 }

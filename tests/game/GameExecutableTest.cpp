@@ -61,3 +61,34 @@ TEST_F(GameExecutableTest, StartsWithTheGameAndKeepsADamagedSaveAside)
             keptAside = m_Folder.Read(entry.path().string()) == "not a save";
     EXPECT_TRUE(keptAside);
 }
+
+// A replay plays the level headless through the real game and prints its outcome, the same every run;
+// a replay that cannot be read stops the game before it starts.
+TEST_F(GameExecutableTest, AReplayPlaysItsLevelAndReportsTheSameOutcomeEveryRun)
+{
+    // The first level: the left berry thrown into the middle one merges them (5 points), no animal fed.
+    m_Folder.Write("merge.solution", "level level_a1_f3\nthrow -4,2.5 pull -0.595,0.074\nsettle 2\n");
+    m_Folder.Write("broken.solution", "level level_a1_f3\nthrow -4,2.5\n");
+    auto play = [&](const char* file, const char* logName, int& exitCode) {
+        CChildProcess run;
+        const CChildProcess::Environment env = {
+            {"XDG_RUNTIME_DIR", m_Folder.Path("run")},
+            {"XDG_DATA_HOME", m_Folder.Path("data")},
+            {"DISPLAY", std::nullopt},
+        };
+        EXPECT_TRUE(run.Start({SKEINLY_EXECUTABLE, "--replay", m_Folder.Path(file)}, env, m_Folder.Path(logName)));
+        std::optional<int> status = run.WaitForExit(kExitSeconds);
+        exitCode = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        const std::string log = run.Log();
+        const size_t at = log.find("replay level_a1_f3:");
+        return at == std::string::npos ? log : log.substr(at, log.find('\n', at) - at);
+    };
+    int first = 0, second = 0, broken = 0;
+    const std::string outcome = play("merge.solution", "first.log", first);
+    EXPECT_EQ(outcome.rfind("replay level_a1_f3: unfinished, score 5, 0 stars", 0), 0u) << outcome;
+    EXPECT_EQ(first, 1) << "only a won level exits 0";
+    EXPECT_EQ(play("merge.solution", "second.log", second), outcome);
+    const std::string error = play("broken.solution", "broken.log", broken);
+    EXPECT_EQ(broken, 2);
+    EXPECT_NE(error.find("line 2: expected \"throw <x>,<y> pull <dx>,<dy>\""), std::string::npos) << error;
+}

@@ -62,6 +62,10 @@ TEST(GamePointer, WindowPointsLandOnThePlayPlaneUnderThePointer)
         EXPECT_NEAR(world.x, c.world.x, 1e-3f);
         EXPECT_NEAR(world.y, c.world.y, 1e-3f);
         EXPECT_EQ(world.z, 0.0f);
+        // Replays go the other way: from the world point back to the same pass point.
+        const Vector3 back = CGamePointer::WorldToPass(*camera, viewport.m_RefSize, c.world);
+        EXPECT_NEAR(back.x, pass.x, 0.05f);
+        EXPECT_NEAR(back.y, pass.y, 0.05f);
     }
     camera->Release();
 }

@@ -84,6 +84,7 @@ CGame* CreateGame()
 
 // The game's own developer options, taken out before the engine reads the rest:
 //   --replay FILE.solution   play a replay headless at the fixed step, print its outcome; exit 0 when won
+//                            (with --frames the game runs on to that frame, e.g. for --screenshot)
 //   --record FOLDER          write every attempt at a level into FOLDER as a replay
 bool TakeGameArguments(int& argc, char** argv, ApplicationOptions& options, std::string& error)
 {
@@ -146,11 +147,15 @@ int main(int argc, char** argv)
     game.configure = &ConfigureGame;
     if (CReplaySession::Get())
     {
-        options.forceHeadless = gameOptions.forceHeadless;
+        // Headless unless a picture was asked for (--headless=offscreen with --frames and --screenshot).
+        options.forceHeadless = true;
         options.fixedStep = true;
         options.singleInstance = false;
         options.firstScene = gameOptions.firstScene;
-        options.quitAfterFrames = gameOptions.quitAfterFrames;
+        if (!options.quitAfterFrames)
+            options.quitAfterFrames = gameOptions.quitAfterFrames;
+        else
+            CReplaySession::Get()->SetQuitOnOutcome(false);
     }
     if (CReplayRecorder::Get())
         options.fixedStep = true;

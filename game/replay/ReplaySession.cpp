@@ -101,7 +101,7 @@ void CReplaySession::Finish(SOutcome::EResult result)
     const std::string line = Describe();
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (GGame)
+    if (GGame && m_QuitOnOutcome)
         GGame->SendGlobalMessage("ExitApp", 0);
 }
 

@@ -44,6 +44,8 @@ public:
     void AfterTick();
 
     bool IsDone() const { return m_Done; }
+    // With a frame count of its own (pictures of the level after the outcome) the game runs on.
+    void SetQuitOnOutcome(bool quit) { m_QuitOnOutcome = quit; }
     const SOutcome& GetOutcome() const { return m_Outcome; }
     const CReplay& GetReplay() const { return m_Replay; }
     // "replay <level>: won, score 60, 3 stars, 412 ticks"
@@ -57,5 +59,6 @@ private:
     SOutcome m_Outcome;
     bool m_Done = false;
     bool m_Started = false;
+    bool m_QuitOnOutcome = true;
     static inline std::unique_ptr<CReplaySession> s_Session;
 };

@@ -129,7 +129,8 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                                 word = "Amount=" + word.substr(7);
                             settings += Rest({word}, 0);
                         }
-                        out = "<eater_" + words[2] + "> " + name + " Transform.Position=" + position + settings;
+                        // Animals, like food, are placed by their body, which carries the rest of them.
+                        out = "<eater_" + words[2] + "> " + name + " Body/Transform.Position=" + position + settings;
                     }
                     else
                         out = "<" + words[2] + "> " + name + " Transform.Position=" + position + rest;

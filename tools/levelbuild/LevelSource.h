@@ -10,7 +10,7 @@
 //   food Berry1 rowan -1.5,2.25               a food piece from its base template, placed by its body
 //   knot K1 0,4.5          nail N1 2,5        anchors (templates "knot" and "nail")
 //   strand K1 Berry1 Berry2                   strands along the chain: K1-Berry1, Berry1-Berry2
-//   animal Sq squirrel 3,-3 eats=rowan amount=2   an animal from "eater_<species>"
+//   animal Sq squirrel 3,-3 eats=rowan amount=2   an animal from "eater_<species>", placed by its body
 //   device Ice1 freezer 0,1 FrozenWebObject=@Berry1   a device from its template, placed by its body
 //   put Rock stump 2,-4                       any template, placed by its own transform
 //   node CSpriteNode Sign Texture=sign Transform.Position=0,6,0   a scene source line as it is

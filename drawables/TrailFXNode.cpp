@@ -131,15 +131,7 @@ void CTrailFXNode::CreateRenderObjects()
 {
     ReleaseRenderObjects();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
-    if (!m_Texture.empty() && GResourceManager)
-    {
-        m_TextureObject = GResourceManager->GetResource<CTexture>(m_Texture, kTextureFlags);
-        if (m_TextureObject)
-            m_TextureObject->IncRef();
-    }
+    HoldTexture(m_TextureObject, m_Texture, kTextureFlags);
     RenderObject* object = NewRenderObject(false);
     if (!object)
         return;
@@ -159,9 +151,7 @@ void CTrailFXNode::OnRelease()
 {
     ReleasePoints();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
+    HoldTexture(m_TextureObject, std::string(), 0);
     CDrawableNode::OnRelease();
 }
 

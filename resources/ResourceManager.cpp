@@ -351,3 +351,16 @@ void CResourceManager::RemoveListener(IResourceManagerListener* listener)
 {
     m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
 }
+
+void HoldTexture(CTexture*& held, const std::string& name, unsigned loadFlags)
+{
+    if (held)
+        held->DecRef();
+    held = nullptr;
+    if (!name.empty() && GResourceManager)
+    {
+        held = GResourceManager->GetResource<CTexture>(name, loadFlags);
+        if (held)
+            held->IncRef();
+    }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CClass;
+class CTexture;
 
 // One packed picture of a texture atlas, as read from the "*.atex" definitions.
 struct SAtlasEntry
@@ -146,3 +147,7 @@ private:
 
 // Created and deleted by the system (after the file manager, before the renderer); main thread only.
 extern CResourceManager* GResourceManager;
+
+// A texture a node keeps for its own drawing: drops the one `held` keeps (if any) and takes a reference
+// on the texture `name` (none for an empty name, no manager or a failed load), which `held` then keeps.
+void HoldTexture(CTexture*& held, const std::string& name, unsigned loadFlags);

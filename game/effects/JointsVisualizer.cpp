@@ -107,15 +107,7 @@ void CGOJointsVisualizer::CreateRenderObjects()
 {
     ReleaseRenderObjects();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
-    if (m_Texture && GResourceManager)
-    {
-        m_TextureObject = GResourceManager->GetResource<CTexture>(m_Texture.c_str(), RopeTextureFlags);
-        if (m_TextureObject)
-            m_TextureObject->IncRef();
-    }
+    HoldTexture(m_TextureObject, m_Texture.c_str(), RopeTextureFlags);
     RenderObject* object = NewRenderObject(false);
     if (!object)
         return;
@@ -136,8 +128,6 @@ void CGOJointsVisualizer::OnRelease()
     m_TexCoords.clear();
     m_Indices.clear();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
+    HoldTexture(m_TextureObject, std::string(), 0);
     CNode::OnRelease();
 }

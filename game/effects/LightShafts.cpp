@@ -177,15 +177,7 @@ void CLightShafts::CreateRenderObjects()
 {
     ReleaseRenderObjects();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
-    if (m_Texture && GResourceManager)
-    {
-        m_TextureObject = GResourceManager->GetResource<CTexture>(m_Texture.c_str(), TextureFlags);
-        if (m_TextureObject)
-            m_TextureObject->IncRef();
-    }
+    HoldTexture(m_TextureObject, m_Texture.c_str(), TextureFlags);
     RenderObject* object = NewRenderObject(false);
     if (!object)
         return;
@@ -208,8 +200,6 @@ void CLightShafts::OnRelease()
 {
     m_Rays.clear();
     m_RenderObject = nullptr;
-    if (m_TextureObject)
-        m_TextureObject->DecRef();
-    m_TextureObject = nullptr;
+    HoldTexture(m_TextureObject, std::string(), 0);
     CNode::OnRelease();
 }

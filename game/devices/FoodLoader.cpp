@@ -120,7 +120,12 @@ void CGOFoodLoader::LayOut()
         else
         {
             CTransform* transform = placed->GetTransform() ? placed->GetTransform() : placed->CreateTransform();
-            transform->SetPosition(Vector3(origin.x - FirstOffset - PieceSpacing * float(index), origin.y, origin.z));
+            Vector3 at(origin.x - FirstOffset - PieceSpacing * float(index), origin.y, origin.z);
+            // The row is laid out in the world; a piece that moves with the loader (the template's body
+            // under a web object without a place of its own) takes its place relative to the loader.
+            if (!(transform->GetFlags() & TF_IgnoreParentTranslation))
+                at = at - origin;
+            transform->SetPosition(at);
         }
         ++index;
     }

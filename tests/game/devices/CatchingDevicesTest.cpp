@@ -209,13 +209,18 @@ TEST_F(CatchingDevicesTest, FoodLoaderRefillsAnEmptySuckerFromItsMagazine)
     CGOWebObject* prototype = Piece<CGOWebObject>("honey", "honey", Vector2());
     m_Level->RemoveChild(prototype);
     MakeTemplate(prototype, "honey");
-    auto* sucker = Piece<CGOWebObjectSucker>("Sucker", "sucker", Vector2(3, 0));
-    auto* loader = MakeNodeAt<CGOFoodLoader>("Loader", Vector3(0, 0, 0), m_Level);
+    auto* sucker = Piece<CGOWebObjectSucker>("Sucker", "sucker", Vector2(5, 1));
+    // Away from the origin: the row is laid out in the world, not at twice the loader's place.
+    auto* loader = MakeNodeAt<CGOFoodLoader>("Loader", Vector3(2, 1, 0), m_Level);
     loader->m_Objects = {"honey"};
     loader->m_WebObjectToLoad = sucker;
     Start();
     ASSERT_EQ(loader->GetPieces().size(), CGOFoodLoader::MagazineSize);
-    EXPECT_NEAR(At(loader->GetPieces()[1]).x, -0.32f - 0.71f, 1e-4f);
+    Tick();
+    // Where the piece is drawn: the magazine rides under the loader.
+    const Vector3 second = loader->GetPieces()[1]->GetBody()->GetTransform()->GetWorldPosition();
+    EXPECT_NEAR(second.x, 2.0f - 0.32f - 0.71f, 1e-4f);
+    EXPECT_NEAR(second.y, 1.0f, 1e-4f);
     EXPECT_TRUE(loader->GetPieces()[0]->GetBody()->m_Shapes.empty()) << "magazine pieces do not collide";
 
     for (int i = 0; i < 120 && !sucker->IsLoaded(); ++i)

@@ -319,7 +319,7 @@ void CAppWindow::Run()
     while (PumpMessages())
     {
         double now = clock.GetSeconds();
-        if (now >= next)
+        if (m_Unpaced || now >= next)
         {
             if (m_Active)
             {
@@ -333,6 +333,7 @@ void CAppWindow::Run()
             if (after > next)
                 next = after;
         }
-        clock.Sleep(m_Active ? 1 : 10);
+        if (!m_Unpaced)
+            clock.Sleep(m_Active ? 1 : 10);
     }
 }

@@ -33,6 +33,9 @@ public:
     void SwitchWindowMode(bool fullScreen);
     // Runs until the quit event has been retrieved.
     void Run();
+    // Frames follow each other at once instead of sixty a second: for runs without a window whose game
+    // time is the frame count (replays, pictures), where waiting only costs time.
+    void SetUnpaced(bool unpaced) { m_Unpaced = unpaced; }
 
     // Drains the host's pending events; false once the quit event was retrieved.
     bool PumpMessages();
@@ -77,6 +80,7 @@ private:
     IFrameClock* m_Clock = nullptr;
 
     bool m_Active = true;
+    bool m_Unpaced = false;
     Vector3 m_LastMousePos;
     HostRect m_WindowRect;
     HostFrame m_Frame;

@@ -176,6 +176,8 @@ bool RunWindow(IHost& host, const ApplicationOptions& options, const GameDescrip
     HandCursorPicturesToHost(host);
     if (options.quitAfterFrames)
         client->QuitAfterFrames(options.quitAfterFrames, options.screenshotPath);
+    // Without a window and with game time counted in frames nothing needs the frames spread out.
+    window.SetUnpaced(options.forceHeadless && options.fixedStep);
 
     if (GConfig->m_FullScreen)
         window.SwitchWindowMode(true);

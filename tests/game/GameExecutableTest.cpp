@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -66,8 +68,15 @@ TEST_F(GameExecutableTest, StartsWithTheGameAndKeepsADamagedSaveAside)
 // a replay that cannot be read stops the game before it starts.
 TEST_F(GameExecutableTest, AReplayPlaysItsLevelAndReportsTheSameOutcomeEveryRun)
 {
-    // The first level: the left berry thrown into the middle one merges them (5 points), no animal fed.
-    m_Folder.Write("merge.solution", "level level_a1_f3\nthrow -4,2.5 pull -0.595,0.074\nsettle 2\n");
+    // The first level's stored solution wins it with three stars; the same level with its berries
+    // thrown into the sky fails.
+    std::ifstream stored(SKEINLY_SOURCE_DIR "/content/levels/level_a1_f3.solution");
+    std::stringstream solution;
+    solution << stored.rdbuf();
+    ASSERT_FALSE(solution.str().empty());
+    m_Folder.Write("win.solution", solution.str());
+    m_Folder.Write("miss.solution", "level level_a1_f3\nthrow -5,2.5 pull 0,-0.6\nwait 3.5\nthrow -1,3 pull 0,-0.6\n"
+                                    "wait 3.5\nthrow 3,2.5 pull 0,-0.6\nsettle 3\n");
     m_Folder.Write("broken.solution", "level level_a1_f3\nthrow -4,2.5\n");
     auto play = [&](const char* file, const char* logName, int& exitCode) {
         CChildProcess run;
@@ -83,11 +92,14 @@ TEST_F(GameExecutableTest, AReplayPlaysItsLevelAndReportsTheSameOutcomeEveryRun)
         const size_t at = log.find("replay level_a1_f3:");
         return at == std::string::npos ? log : log.substr(at, log.find('\n', at) - at);
     };
-    int first = 0, second = 0, broken = 0;
-    const std::string outcome = play("merge.solution", "first.log", first);
-    EXPECT_EQ(outcome.rfind("replay level_a1_f3: unfinished, score 5, 0 stars", 0), 0u) << outcome;
-    EXPECT_EQ(first, 1) << "only a won level exits 0";
-    EXPECT_EQ(play("merge.solution", "second.log", second), outcome);
+    int first = 0, second = 0, missed = 0, broken = 0;
+    const std::string outcome = play("win.solution", "first.log", first);
+    EXPECT_EQ(outcome.rfind("replay level_a1_f3: won, score 60, 3 stars", 0), 0u) << outcome;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(play("win.solution", "second.log", second), outcome) << "the same outcome to the tick";
+    const std::string miss = play("miss.solution", "miss.log", missed);
+    EXPECT_EQ(miss.rfind("replay level_a1_f3: failed, score 0, 0 stars", 0), 0u) << miss;
+    EXPECT_EQ(missed, 1) << "only a won level exits 0";
     const std::string error = play("broken.solution", "broken.log", broken);
     EXPECT_EQ(broken, 2);
     EXPECT_NE(error.find("line 2: expected \"throw <x>,<y> pull <dx>,<dy>\""), std::string::npos) << error;

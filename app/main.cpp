@@ -15,6 +15,7 @@
 #include "game/replay/ReplaySession.h"
 #include "platform/PlatformIO.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -85,6 +86,7 @@ CGame* CreateGame()
 // The game's own developer options, taken out before the engine reads the rest:
 //   --replay FILE.solution   play a replay headless at the fixed step, print its outcome; exit 0 when won
 //                            (with --frames the game runs on to that frame, e.g. for --screenshot)
+//   --perturb DX,DY          with --replay: every pull off by that much (world units)
 //   --record FOLDER          write every attempt at a level into FOLDER as a replay
 bool TakeGameArguments(int& argc, char** argv, ApplicationOptions& options, std::string& error)
 {
@@ -92,7 +94,7 @@ bool TakeGameArguments(int& argc, char** argv, ApplicationOptions& options, std:
     for (int i = 1; i < argc; ++i)
     {
         const std::string word = argv[i];
-        if ((word == "--replay" || word == "--record") && i + 1 >= argc)
+        if ((word == "--replay" || word == "--record" || word == "--perturb") && i + 1 >= argc)
         {
             error = word + " needs a value";
             return false;
@@ -107,6 +109,18 @@ bool TakeGameArguments(int& argc, char** argv, ApplicationOptions& options, std:
             options.firstScene = "gameplay";
             // Never longer than the replay and a minute more, whatever happens in the level.
             options.quitAfterFrames = CReplaySession::Get()->GetReplay().EndTick() + 3600;
+        }
+        else if (word == "--perturb")
+        {
+            float dx = 0.0f, dy = 0.0f;
+            char end = 0;
+            if (!CReplaySession::Get() || std::sscanf(argv[++i], "%f,%f%c", &dx, &dy, &end) != 2 || !std::isfinite(dx) ||
+                !std::isfinite(dy) || std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f)
+            {
+                error = "--perturb takes DX,DY (each at most 1 unit) after --replay";
+                return false;
+            }
+            CReplaySession::Get()->Perturb(Vector2(dx, dy));
         }
         else if (word == "--record")
         {

@@ -32,6 +32,8 @@ public:
 
     // Reads the replay at `path`; false with `error` when it cannot be read or parsed.
     static bool Start(const std::string& path, std::string& error);
+    // Every pull of the replay off by `offset` (the verifier's check that a solution is not pixel luck).
+    void Perturb(const Vector2& offset) { m_Replay = m_Replay.Perturbed(offset); }
     // The session of this process, or null.
     static CReplaySession* Get() { return s_Session.get(); }
     static void End() { s_Session.reset(); }

@@ -3,6 +3,7 @@
 #include "core/Check.h"
 #include "core/RandomGenerator.h"
 #include "drawables/MotionSpriteNode.h"
+#include "drawables/SpriteNode.h"
 #include "game/progress/GameData.h"
 #include "game/web/WebControllerGame.h"
 #include "gui/TextNode.h"
@@ -97,6 +98,9 @@ void CGOEater::OnPlay()
 {
     UpdateLabel();
     FindParts();
+    // The tag of the food it eats, so who eats what is told by a picture, not by colour alone.
+    if (auto* badge = Cast<CSpriteNode>(FindChildByCName(CName("Badge"), true)); badge && m_FoodType)
+        badge->SetTexture(std::string("badge_") + m_FoodType.c_str());
     if (m_Sprite)
         m_Sprite->GetEventListener(NE_AnimationFinished)->Connect(this, &CGOEater::OnAnimationFinished);
 }

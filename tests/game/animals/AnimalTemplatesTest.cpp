@@ -62,6 +62,10 @@ TEST_F(AnimalTemplatesTest, EachEaterTemplateIsAFeedableAnimal)
         EXPECT_EQ(eater->GetTransform() ? eater->GetTransform()->GetPosition() : Vector3(), Vector3())
             << "the eater carries no translation; its body holds the position";
         EXPECT_EQ(SpriteOf(eater)->GetParent(), eater->GetBody()) << "placing the body places the whole animal";
+        auto* badge = Cast<CSpriteNode>(eater->GetBody()->FindChildByName("Badge"));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->m_Texture, std::string("badge_") + eater->GetFoodType().c_str())
+            << "the badge shows the food it eats";
     }
     EXPECT_EQ(GGameData->m_FoodRequired, 12);
 }

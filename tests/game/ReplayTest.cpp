@@ -1,9 +1,15 @@
 // Replays: the text form, perturbed pulls, and playback through the real input queue and controller.
 #include "game/replay/Replay.h"
 #include "game/replay/ReplayPlayer.h"
+#include "game/replay/ReplayRecorder.h"
+#include "scene/Input.h"
+#include "tests/support/TempFolder.h"
 #include "tests/game/WebTestScene.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -13,6 +19,14 @@ using ReplayPlaybackTest = WebSceneTest;
 Vector3 ToPass(const Vector2& world)
 {
     return Vector3(400.0f + world.x * 100.0f, 300.0f - world.y * 100.0f, 0.0f);
+}
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path);
+    std::stringstream all;
+    all << file.rdbuf();
+    text = all.str();
+    return bool(file);
 }
 } // namespace
 
@@ -129,4 +143,53 @@ TEST_F(ReplayPlaybackTest, AThrowPlayedBackThrowsAtTenTimesThePullAndTheSameWayE
     auto* again = Cast<CGOWebObject>(m_Level->FindChildByPath("Target"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->m_Amount, mergedAmount);
+}
+
+TEST_F(ReplayPlaybackTest, ARecordedAttemptIsWrittenAsAReplayThatPlaysTheSameThrow)
+{
+    CTempFolder folder("skeinly-record");
+    Food("Rowan", "rowan", Vector2(0, 0));
+    Food("Target", "rowan", Vector2(3, 0));
+    Start();
+    GGameData->m_CurrentLevelName = "level_rec";
+    CReplayRecorder::Start(folder.Path("attempts"));
+    CReplayRecorder* recorder = CReplayRecorder::Get();
+    ASSERT_NE(recorder, nullptr);
+    // The attempt starts with the level; then a pull, as the player's pointer makes it.
+    GGameData->m_LevelRoot = m_Level;
+    auto frame = [&]() {
+        Tick();
+        recorder->AfterTick();
+    };
+    frame();
+    frame();
+    auto event = [&](InputAction::EInputAction action, Vector2 world) {
+        const Vector3 pass = ToPass(world);
+        const Vector3 value = action == InputAction::IA_Move ? pass - GInput->m_MousePos : pass;
+        GInput->m_MousePos = pass;
+        recorder->OnPointerEvent(action, value);
+        GInput->RaiseInputEvent(InputEvent(INPUT_POINTER, action, value));
+        frame();
+    };
+    recorder->OnPointerEvent(InputAction::IA_Move, Vector3(5, 5, 0)); // no press yet: not kept
+    event(InputAction::IA_Press, Vector2(0, 0));
+    event(InputAction::IA_Move, Vector2(-0.25f, 0));
+    event(InputAction::IA_Move, Vector2(-0.5f, 0));
+    event(InputAction::IA_Release, Vector2(-0.5f, 0));
+    GGameData->m_LevelRoot = nullptr;
+    CReplayRecorder::End();
+
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(folder.Path("attempts/level_rec-1.solution"), text));
+    CReplay replay;
+    std::string error;
+    ASSERT_TRUE(CReplay::Parse(text, replay, error)) << error;
+    EXPECT_EQ(replay.m_Level, "level_rec");
+    ASSERT_EQ(replay.m_Events.size(), 4u);
+    EXPECT_EQ(replay.m_Events[0].m_Kind, SReplayEvent::Press);
+    EXPECT_EQ(replay.m_Events[0].m_Tick, 1u) << "ticks count from the level's start";
+    EXPECT_EQ(replay.m_Events[3].m_Kind, SReplayEvent::Release);
+    EXPECT_NEAR(replay.m_Events[2].m_Position.x, -0.5f, 1e-4f) << "a move is kept where the pointer went";
+    EXPECT_NEAR(replay.m_Events[2].m_Position.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(m_Controller->GetThrowVelocity().x, 5.0f, 1e-4f) << "the recorded pull is the one that threw";
 }

@@ -47,6 +47,7 @@
 #include "game/devices/WebObjectSucker.h"
 #include "game/devices/WebObjectSwitch.h"
 #include "game/progress/PackEntry.h"
+#include "game/story/GOStory.h"
 #include "game/progress/ProfileEntry.h"
 #include "physics/PhysicsRegistration.h"
 #include "reflection/Class.h"
@@ -113,6 +114,7 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOLevelResults::GetStaticClass, "Game Object/GUI"},
         {&CGOTimeVisualizer::GetStaticClass, "Game Object/GUI"},
         {&CGOScoringInfo::GetStaticClass, "Game Object/GUI"},
+        {&CGOStory::GetStaticClass, "Game Object/GUI"},
     };
     return classes;
 }

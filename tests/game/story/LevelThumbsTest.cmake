@@ -37,28 +37,31 @@ if(NOT status STREQUAL "0" OR NOT EXISTS ${out})
 endif()
 
 set(failures 0)
-macro(check what condition)
-  if(${condition})
+# check(<what> <condition words>...)
+function(check what)
+  if(${ARGN})
     message(STATUS "ok: ${what}")
   else()
     message(STATUS "FAIL: ${what}")
-    math(EXPR failures "${failures} + 1")
+    math(EXPR count "${failures} + 1")
+    set(failures ${count} PARENT_SCOPE)
   endif()
-endmacro()
+endfunction()
 
 execute_process(COMMAND ${CONVERT} ${out} -format "%wx%h" info: OUTPUT_VARIABLE size)
-check("the thumbnail is ${SIZE} (it is ${size})" "size STREQUAL SIZE")
+check("the thumbnail is ${SIZE} (it is ${size})" size STREQUAL SIZE)
 # A blank picture (one colour, or the clear colour only) has next to no spread.
 execute_process(COMMAND ${CONVERT} ${out} -colorspace Gray -format "%[fx:standard_deviation]" info:
                 OUTPUT_VARIABLE spread)
-check("the thumbnail is not blank (grey spread ${spread})" "spread GREATER 0.05")
+check("the thumbnail is not blank (grey spread ${spread})" spread GREATER 0.05)
 set(real ${DATA}/textures/levels/${level}.png)
 if(EXISTS ${real})
   execute_process(COMMAND ${CONVERT} ${out} ${real} -compose difference -composite -colorspace Gray
                           -format "%[fx:mean]" info:
                   OUTPUT_VARIABLE difference)
+  # The same level renders the same picture (fixed step), so a few moved pieces already show.
   check("the thumbnail shows the fixture, not the built level (mean difference ${difference})"
-        "difference GREATER 0.01")
+        difference GREATER 0.003)
 endif()
 
 file(GLOB sources RELATIVE ${LEVELS} ${LEVELS}/*.level)
@@ -73,7 +76,7 @@ file(GLOB thumbs RELATIVE ${DATA}/textures/levels ${DATA}/textures/levels/*.png)
 list(LENGTH sources source_count)
 list(LENGTH thumbs thumb_count)
 check("one built thumbnail per level source (${thumb_count} for ${source_count}; missing: ${missing})"
-      "thumb_count EQUAL source_count AND NOT missing")
+      thumb_count EQUAL source_count AND NOT missing)
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} failed")

@@ -36,8 +36,12 @@ TEST(StoryScenesLoadTest, EverySceneLoadsWithEverythingItNames)
         const std::optional<int> status = run.WaitForExit(kExitSeconds);
         const std::string log = run.Log();
         EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << log;
+        // What the game's start-up loads for every scene (up to the profile line) is not the story's to
+        // answer for; the scene loads after it.
+        const size_t shown = log.find('\n', log.find("Profile 1 "));
+        ASSERT_NE(shown, std::string::npos) << log;
         for (const char* problem : problems)
-            EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in:\n" << log;
+            EXPECT_EQ(log.find(problem, shown), std::string::npos) << problem << " in:\n" << log;
     }
 }
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,10 @@ protected:
         GGameData->m_StoryPart = part;
         m_Game->m_Playing = true;
         GWorld->CacheTemplates();
+        // As the world changes scenes: loaded, then played once.
+        m_Game->m_Loading = true;
         GWorld->Load("story_main");
+        m_Game->m_Loading = false;
         m_Game->OnPlay(false);
         m_Story = Cast<CGOStory>(GWorld->GetRootNode()->FindChildByName("Story"));
         return m_Story;
@@ -104,6 +108,12 @@ protected:
             if (m_Shown.empty() || m_Shown.back() != m_Story->GetSceneIndex())
                 m_Shown.push_back(m_Story->GetSceneIndex());
             RunFrame(*m_Game, Step, m_Input.get());
+            CNode* text = GWorld->GetRootNode()->FindChildByName("Text");
+            if (text && text->IsShown() && !m_Recorder.m_Captions.empty())
+            {
+                float& most = m_MostShown[m_Recorder.m_Captions.back()];
+                most = std::max(most, text->GetTransparency());
+            }
         }
         return m_Story->GetLeavingFor();
     }
@@ -131,6 +141,8 @@ protected:
     CStoryRecorder m_Recorder;
     CGOStory* m_Story = nullptr;
     std::vector<int> m_Shown;
+    // How opaque each caption got while it was the caption.
+    std::map<std::string, float> m_MostShown;
 };
 } // namespace
 
@@ -143,7 +155,11 @@ TEST_F(StoryTest, TheOpeningTellsThreePicturesAndHandsOverToTheLevelMenu)
     // One opening line, the wizard's three, the animals' four.
     EXPECT_EQ(m_Recorder.m_Captions.size(), 8u);
     for (const std::string& caption : m_Recorder.m_Captions)
+    {
         EXPECT_LE(std::count(caption.begin(), caption.end(), '|'), 1) << "at most two lines: " << caption;
+        // A caption faded in while the last one still fades out ends hidden.
+        EXPECT_EQ(m_MostShown[caption], 1.0f) << "never fully shown: " << caption;
+    }
     EXPECT_TRUE(Heard("sniff1"));
     EXPECT_TRUE(Heard("sniff2"));
     // The level menu is not part of this build's data: asked for by name and logged, not a crash.
@@ -160,39 +176,44 @@ TEST_F(StoryTest, TheEndingThanksCheersAndGoesBackToTheMenu)
     EXPECT_EQ(m_Shown, std::vector<int>{4});
     ASSERT_EQ(m_Recorder.m_Captions.size(), 4u);
     EXPECT_EQ(m_Recorder.m_Captions.back(), "To be continued...");
+    for (const std::string& caption : m_Recorder.m_Captions)
+        EXPECT_EQ(m_MostShown[caption], 1.0f) << "never fully shown: " << caption;
     EXPECT_TRUE(Heard("applause"));
 }
 
 // "Next" moves on at once, a second press within the cooldown counts once, and on the last picture of a
 // part it ends that part the way its script would.
-TEST_F(StoryTest, NextSkipsAtOnceAndEndsThePartOnItsLastPicture)
+struct SNextCase
 {
-    struct SCase
+    short part;
+    int presses;
+    const char* leavingFor; // after the presses, or empty while it still tells
+    int sceneAfter;
+};
+
+class StoryNextTest : public StoryTest, public testing::WithParamInterface<SNextCase>
+{
+};
+
+TEST_P(StoryNextTest, NextSkipsAtOnceAndEndsThePartOnItsLastPicture)
+{
+    const SNextCase& c = GetParam();
+    ASSERT_NE(Start(c.part), nullptr);
+    Tick(1.0f); // mid-caption
+    for (int i = 0; i < c.presses; ++i)
     {
-        short part;
-        int presses;
-        const char* leavingFor; // after the presses, or empty while it still tells
-        int sceneAfter;
-    };
-    const SCase cases[] = {{1, 1, "", 2}, {1, 2, "", 3}, {1, 3, "menu_levels", 3}, {4, 1, "menu_main_pc", 4}};
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << "part " << c.part << ", " << c.presses << " presses");
-        GWorld->Clear();
-        CObject::ReleaseDestroyedObjects();
-        ASSERT_NE(Start(c.part), nullptr);
-        Tick(1.0f); // mid-caption
-        for (int i = 0; i < c.presses; ++i)
-        {
-            PressNext();
-            PressNext(); // inside the cooldown or the cover's fade: ignored
-            Tick(0.6f);
-        }
-        EXPECT_EQ(m_Story->GetLeavingFor(), c.leavingFor);
-        EXPECT_EQ(m_Story->GetSceneIndex(), c.sceneAfter);
-        EXPECT_EQ(GWorld->GetPendingSceneName(), c.leavingFor);
+        PressNext();
+        PressNext(); // inside the cooldown or the cover's fade: ignored
+        Tick(0.6f);
     }
+    EXPECT_EQ(m_Story->GetLeavingFor(), c.leavingFor);
+    EXPECT_EQ(m_Story->GetSceneIndex(), c.sceneAfter);
+    EXPECT_EQ(GWorld->GetPendingSceneName(), c.leavingFor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presses, StoryNextTest,
+                         testing::Values(SNextCase{1, 1, "", 2}, SNextCase{1, 2, "", 3},
+                                         SNextCase{1, 3, "menu_levels", 3}, SNextCase{4, 1, "menu_main_pc", 4}));
 
 // A skipped picture takes its script with it: nothing it had queued reaches the next picture.
 TEST_F(StoryTest, ASkippedPictureStopsItsScript)
@@ -200,7 +221,7 @@ TEST_F(StoryTest, ASkippedPictureStopsItsScript)
     ASSERT_NE(Start(1), nullptr);
     Tick(1.5f);
     PressNext();
-    Tick(20.0f); // longer than picture 1's script
+    Tick(12.0f); // longer than picture 1's script, shorter than picture 2's
     EXPECT_EQ(m_Story->GetSceneIndex(), 2) << "picture 1's own \"OnNextScene\" must not skip picture 2";
     EXPECT_EQ(m_Recorder.m_Captions.front().find("Deep in the old wood"), 0u);
 }
@@ -210,6 +231,7 @@ TEST_F(StoryTest, EscLeavesForTheMainMenu)
     ASSERT_NE(Start(1), nullptr);
     Tick(2.0f);
     m_Game->SendGlobalMessage("OnEscKey", 0);
+    Tick(2 * Step); // messages are delivered on the next tick
     EXPECT_EQ(m_Story->GetLeavingFor(), "menu_main_pc");
     EXPECT_EQ(GWorld->GetPendingSceneName(), "menu_main_pc");
 }

@@ -165,6 +165,7 @@ wall Log -4,-1 0,0 4,-1 Thickness=0.5
         ASSERT_NE(wall, nullptr);
         EXPECT_EQ(wall->m_Points, (std::vector<Vector2>{Vector2(-4, -1), Vector2(0, 0), Vector2(4, -1)}));
         EXPECT_EQ(wall->m_Thickness, 0.5f);
+        ASSERT_NE(wall->GetBody(), nullptr) << "without a body of its own a wall lets throws through";
         EXPECT_TRUE(wall->IsStatic());
         EXPECT_NE(wall->m_RenderPasses, 0) << "a wall without a pass is never drawn";
 

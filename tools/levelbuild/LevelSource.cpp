@@ -169,7 +169,7 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                     diagnostics.Error(number, "expected \"wall <name> <x>,<y> <x>,<y> [<x>,<y> ...] [key=value ...]\"");
                 else
                 {
-                    out = "CGOWallNode " + words[1] + " RenderPasses=Main3D Layer=1 BodyType=PBT_Static" + points +
+                    out = "CGOWallNode " + words[1] + " RenderPasses=Main3D Layer=1 BodyType=PBT_Static Transform.Position=0,0,0" + points +
                           Rest(words, w);
                     childrenAllowed = true;
                 }

@@ -27,6 +27,7 @@
 namespace LevelSource
 {
 // The scene source, with as many lines as `text` (plus the controller when there is no "level"
-// line); errors go to `diagnostics` and leave their line blank.
+// line, and the rope visualizer when there are ropes); errors go to `diagnostics` and leave their
+// line blank.
 std::string ToSceneSource(const std::string& text, CDiagnostics& diagnostics);
 }

@@ -17,8 +17,8 @@ public:
     static constexpr float GlyphGap = 0.022f;
     static constexpr float GlyphReveal = 0.15f; // seconds between characters
     // Layout sizes are design units; on our 13-unit-deep play plane they would be 10-15 px high, so the
-    // sprites are drawn this much larger (digits about 30 px at 768 lines, like the level title).
-    static constexpr float Magnify = 2.2f;
+    // sprites are drawn this much larger (digits about 30 px at 768 lines).
+    static constexpr float Magnify = 2.6f;
     // Each glyph pops in: scaled from 1 - Pop up to 1 + Pop, back, and a smaller second bounce.
     static constexpr float Pop = 0.3f;
 

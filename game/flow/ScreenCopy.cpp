@@ -22,13 +22,10 @@ CTexture* CScreenCopy::Capture()
     CViewport* viewport = LevelViewport();
     if (!GfxDriver || !GRenderer || !GRenderer->CanDraw() || !viewport || viewport->m_Width <= 0 || viewport->m_Height <= 0)
         return nullptr;
-    // What the window showed is gone once the buffers swapped: draw the frame again into the back buffer
-    // (this tick's own frame overwrites it).
-    GRenderer->BeginRender();
-    GRenderer->RenderAllPasses();
+    // The back buffer still holds a drawn frame of the level (the last one, or on a flipping swap
+    // chain the one before it); drawing again here would run the renderer twice in one tick.
     CTexture* texture = GfxDriver->Texture_CreateFromScreen(viewport->m_X, viewport->m_Y, unsigned(viewport->m_Width),
                                                             unsigned(viewport->m_Height), TextureName);
-    GRenderer->EndRender();
     if (texture)
         texture->SetFlag(CResource::RF_Permanent);
     return texture;

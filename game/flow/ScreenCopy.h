@@ -5,14 +5,14 @@
 
 class CTexture;
 
-// The picture of the level behind the results: the last frame, drawn once more and copied from the
-// level pass's viewport into a texture that stays loaded across the scene change. Main thread only.
+// The picture of the level behind the results: the last frame drawn, copied from the level pass's
+// viewport into a texture that stays loaded across the scene change. Main thread only.
 class CScreenCopy
 {
 public:
     static constexpr const char* TextureName = "res:screen";
 
-    // Draws the frame and copies it; null (and nothing drawn) without a renderer that can draw.
+    // Copies the frame; null without a renderer that can draw.
     static CTexture* Capture();
     // The copy made last, or null when there is none.
     static CTexture* Find();

@@ -112,11 +112,13 @@ void CGOStrecher::UpdateStretch()
     BindTextureMatrix();
     if (CNode* end = m_Sprite->GetChildren(); end && end->GetTransform())
     {
+        // The end is the sprite's child: it follows the sprite's place but not its stretch or turn.
         const float angle = transform->GetRotation().z * DegToRad;
         const float length = m_Width * m_Stretch;
-        const Vector3 origin = transform->GetPosition();
-        end->GetTransform()->SetPosition(origin + Vector3(std::cos(angle), std::sin(angle), 0.0f) * length);
-        end->GetTransform()->SetRotation(transform->GetRotation());
+        CTransform* endTransform = end->GetTransform();
+        endTransform->SetFlags(endTransform->GetFlags() | TF_IgnoreParentRotation | TF_IgnoreParentScale);
+        endTransform->SetPosition(Vector3(std::cos(angle), std::sin(angle), 0.0f) * length);
+        endTransform->SetRotation(transform->GetRotation());
     }
 }
 

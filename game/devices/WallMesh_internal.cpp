@@ -46,20 +46,21 @@ bool CWallMesh::AddFill(const std::vector<Vector2>& outline, const Vector2& orig
 }
 
 void CWallMesh::Quad(const Vector2& a, const Vector2& b, const Vector2& c, const Vector2& d, float u0, float u1,
-                     const Vector2& origin)
+                     const Vector2& origin, bool flipV)
 {
     if (m_Positions.size() + 4 > MaxVertices)
         return;
     const auto first = uint16_t(m_Positions.size());
     for (const Vector2& p : {a, b, c, d})
         m_Positions.emplace_back(origin.x + p.x, origin.y + p.y, 0.0f);
-    m_TexCoords.insert(m_TexCoords.end(), {TexCoord(u0, 1.0f), TexCoord(u0, 0.0f), TexCoord(u1, 1.0f), TexCoord(u1, 0.0f)});
+    const float low = flipV ? 0.0f : 1.0f;
+    m_TexCoords.insert(m_TexCoords.end(), {TexCoord(u0, low), TexCoord(u0, 1.0f - low), TexCoord(u1, low), TexCoord(u1, 1.0f - low)});
     m_Indices.insert(m_Indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2),
                                        uint16_t(first + 1), uint16_t(first + 3)});
 }
 
 void CWallMesh::AddStrip(const std::vector<Vector2>& points, bool closed, float width, float offset, float uScale,
-                         float endExtension, const Vector2& origin)
+                         float endExtension, const Vector2& origin, bool upright)
 {
     const size_t count = points.size();
     if (count < 2 || width <= 0.0f)
@@ -82,7 +83,8 @@ void CWallMesh::AddStrip(const std::vector<Vector2>& points, bool closed, float 
         const Vector2 low = left * (offset - width * 0.5f);
         const Vector2 high = left * (offset + width * 0.5f);
         const float u1 = u + (b - a).Length() * uScale;
-        Quad(a + low, a + high, b + low, b + high, u, u1, origin);
+        // v = 1 (the picture's top row) sits on the `low` side, which is the lower one when left points up.
+        Quad(a + low, a + high, b + low, b + high, u, u1, origin, upright && left.y > 0.0f);
         u = u1;
     }
 }

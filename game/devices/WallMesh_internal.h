@@ -26,9 +26,10 @@ public:
     bool AddFill(const std::vector<Vector2>& outline, const Vector2& origin);
     // One quad per segment of `points` (closing the loop when `closed`), `width` wide and pushed
     // `offset` sideways (to the left of the direction of travel); u runs along at `uScale` repeats a
-    // unit, v across. Open strips are lengthened by `endExtension` at both ends.
+    // unit, v across. Open strips are lengthened by `endExtension` at both ends. With `upright` the
+    // texture's top row stays the upper edge of every quad (drawn drips hang down on a wall's underside too).
     void AddStrip(const std::vector<Vector2>& points, bool closed, float width, float offset, float uScale,
-                  float endExtension, const Vector2& origin);
+                  float endExtension, const Vector2& origin, bool upright = false);
     bool Empty() const { return m_Indices.empty(); }
     size_t TriangleCount() const { return m_Indices.size() / 3; }
     // Corners of triangle i (world space).
@@ -38,10 +39,11 @@ public:
     RenderObject* Submit(CNode* node, CTexture* texture);
 
     const std::vector<Vector3>& Positions() const { return m_Positions; }
+    const std::vector<TexCoord>& TexCoords() const { return m_TexCoords; }
 
 private:
     void Quad(const Vector2& a, const Vector2& b, const Vector2& c, const Vector2& d, float u0, float u1,
-              const Vector2& origin);
+              const Vector2& origin, bool flipV = false);
 
     std::vector<Vector3> m_Positions;
     std::vector<TexCoord> m_TexCoords;

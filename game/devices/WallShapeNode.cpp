@@ -72,7 +72,8 @@ void CGOWallShapeNode::BuildMeshes()
     // The border sits on the outline's outer side whichever way the points run.
     const float outward = Triangulate::Area(m_Points) >= 0.0f ? -1.0f : 1.0f;
     const float height = m_BorderHeight * m_BorderWidth;
-    m_Border.AddStrip(m_Points, true, height, outward * (height * 0.5f + m_BorderOffset), m_BorderUScaler, 0.0f, origin);
+    m_Border.AddStrip(m_Points, true, height, outward * (height * 0.5f + m_BorderOffset), m_BorderUScaler, 0.0f, origin,
+                      true);
 }
 
 void CGOWallShapeNode::CreateRenderObjects()

@@ -35,6 +35,7 @@ void CGOBonusPanel::OnPlay()
 {
     m_Finished = false;
     m_Countdown.Reset();
+    m_HasClock = FindChildByClass(CGOTimeVisualizer::GetStaticClass(), true) != nullptr;
     if (GGameData)
         GGameData->m_CollectedBeams = 0;
     if (CNode* panel = Part("Panel"))
@@ -43,7 +44,7 @@ void CGOBonusPanel::OnPlay()
 
 void CGOBonusPanel::OnTick(float dt)
 {
-    if (m_Finished)
+    if (m_Finished || m_HasClock)
         return;
     const float remaining = CGOTimeVisualizer::RemainingTime();
     const std::string sound = m_Countdown.Update(remaining);

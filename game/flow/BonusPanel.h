@@ -39,5 +39,7 @@ private:
 
     CCountdown m_Countdown;
     int m_ShownSeconds = -1;
+    // A time visualizer in the panel shows and sounds the countdown itself.
+    bool m_HasClock = false;
     bool m_Finished = false;
 };

@@ -3,15 +3,18 @@
 #include "core/Check.h"
 #include "files/FileManager.h"
 #include "files/File.h"
+#include "game/app/GamePointer.h"
 #include "game/flow/BackgroundRotation.h"
 #include "game/flow/LevelSequence.h"
 #include "game/flow/MusicRotation.h"
 #include "game/flow/ScorePopup.h"
+#include "game/flow/ScreenCopy.h"
 #include "game/progress/GameData.h"
 #include "game/web/WebController.h"
 #include "game/web/WebScoring.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionTargets.h"
+#include "render/RenderPass.h"
 #include "render/Renderer.h"
 #include "render/Viewport.h"
 #include "scene/Game.h"
@@ -259,6 +262,19 @@ bool CGOGameplay::IsWideScreen() const
     return viewport && viewport->m_RefSize.y > 0.0f && viewport->m_RefSize.x / viewport->m_RefSize.y > 1.34f;
 }
 
+Vector3 CGOGameplay::PanelPoint(const char* path, const Vector3& fallback)
+{
+    // By class: the bonus panel has a "Panel" of its own.
+    CNode* panel = GWorld ? GWorld->FindNodeByClass("CGOGamePanel") : nullptr;
+    CNode* piece = panel ? panel->FindChildByPath(path) : nullptr;
+    CTransform* transform = piece ? piece->GetTransform() : nullptr;
+    CRenderPass* pass = GRenderer ? GRenderer->GetRenderPass(RPASS_MAIN_3D) : nullptr;
+    if (!transform || !pass || !pass->m_Camera)
+        return fallback;
+    // The panel is laid out in the reference units the level pass shares with the overlay.
+    return CGamePointer::PassToWorld(transform->GetWorldPosition());
+}
+
 void CGOGameplay::AddScore(int points, const Vector3& position, int type, CNode* source)
 {
     if (!GGameData || GGameData->m_Counters.m_ScoringSuppressed)
@@ -285,9 +301,12 @@ void CGOGameplay::SpawnPendingPopups()
         return;
     const std::vector<SPendingPopup> popups = std::move(m_PendingPopups);
     m_PendingPopups.clear();
-    const bool wide = IsWideScreen();
+    // The glows behind the counters mark their middles.
+    const CScorePopup::STargets targets{PanelPoint("BonusFlash", CScorePopup::BonusCounterTarget(IsWideScreen())),
+                                        PanelPoint("AimFlash", CScorePopup::BeamsCounterTarget())};
     for (const SPendingPopup& popup : popups)
-        CScorePopup::Spawn(popup.m_Points, popup.m_Position, popup.m_Type, popup.m_Delay, m_Level, m_RenderPasses, wide);
+        CScorePopup::Spawn(popup.m_Points, popup.m_Position, popup.m_Type, popup.m_Delay, m_Level, m_RenderPasses,
+                           targets);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -348,6 +367,7 @@ void CGOGameplay::OnGlobalMessage(const std::string& message, unsigned int value
         m_Finished = true;
         if (GGameData)
             GGameData->m_Counters.m_FinalScore = GGameData->m_Counters.m_LevelScore;
+        CScreenCopy::Capture();
         if (GWorld)
             GWorld->ChangeScene("results", true);
     }

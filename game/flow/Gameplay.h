@@ -63,6 +63,9 @@ private:
     // Uses a skip chance on the current level and goes on to the next one; "error" when none is left.
     void SkipLevel();
     bool IsWideScreen() const;
+    // The play-plane point under the game panel's piece at `path`, seen through the level
+    // camera; `fallback` when the panel or a camera is missing.
+    static Vector3 PanelPoint(const char* path, const Vector3& fallback);
 
     // Awards come from contact handlers inside the physics step, where no nodes may be made: their
     // popups are built on the next tick (their delays already count from the award).

@@ -1,9 +1,11 @@
 #include "game/flow/LevelResults.h"
 
 #include "core/Check.h"
+#include "drawables/SpriteNode.h"
 #include "game/flow/LevelSequence.h"
 #include "game/flow/ResultsScale.h"
 #include "game/flow/ScorePopup.h"
+#include "game/flow/ScreenCopy.h"
 #include "game/progress/GameData.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionTargets.h"
@@ -13,6 +15,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 VESK_IMPLEMENT_CLASS(CGOLevelResults, CClass::CF_Placeable)
@@ -71,6 +74,27 @@ void CGOLevelResults::SetText(const char* path, const std::string& text)
         ActionText().SetText(node, text);
 }
 
+float CGOLevelResults::AnimalScale(float fedSpriteScale)
+{
+    if (!std::isfinite(fedSpriteScale) || fedSpriteScale <= 0.0f)
+        return AnimalPictureScale;
+    return AnimalPictureScale * std::clamp(fedSpriteScale / UsualFedScale, 0.5f, 1.5f);
+}
+
+void CGOLevelResults::ShowLevelPicture()
+{
+    auto* screen = Cast<CSpriteNode>(Part("Screen"));
+    if (!screen)
+        return;
+    // Opened without a level before it (a test, a direct start), there is no picture to show.
+    const bool shot = CScreenCopy::Find() != nullptr;
+    screen->Show(shot);
+    if (!shot)
+        return;
+    screen->m_Size = CScreenCopy::ReferenceSize();
+    ActionSprites().SetTexture(screen, CScreenCopy::TextureName);
+}
+
 bool CGOLevelResults::RecordResult(int index, int score)
 {
     if (!GGameData || !GGameData->GetLevelTable().IsValidIndex(index))
@@ -119,9 +143,10 @@ void CGOLevelResults::OnPlay()
         {
             ActionSprites().SetTexture(animal, "summary_" + GGameData->m_LastFedSprite);
             if (CTransform* transform = animal->GetTransform())
-                transform->SetScale(GGameData->m_LastFedScale);
+                transform->SetScale(AnimalScale(GGameData->m_LastFedScale));
         }
     }
+    ShowLevelPicture();
     for (const char* hidden : {"Star1", "Star2", "Star3", "NewRecord", "BackBtn", "Again", "Next", "Scoring"})
         if (CNode* node = Part(hidden))
             node->Show(false);

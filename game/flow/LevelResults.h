@@ -26,6 +26,12 @@ public:
 
     // The level's score against its best: records it when higher. True for a new record.
     static bool RecordResult(int index, int score);
+    // The summary picture's scale for the last fed animal's sprite scale: the animals' usual sprite
+    // scale in a level shows the picture at its drawn size on the board, a bigger animal bigger; an
+    // unusable scale shows the usual size.
+    static float AnimalScale(float fedSpriteScale);
+    static constexpr float UsualFedScale = 0.0065f; // the eaters' sprite scale in the level templates
+    static constexpr float AnimalPictureScale = 0.62f; // 256-texel pictures about 160 px high
 
     int GetScore() const { return m_Score; }
     int GetShownCount() const { return m_Count; }
@@ -37,6 +43,8 @@ private:
     CNode* Part(const char* path) const;
     void SetText(const char* path, const std::string& text);
     void ShowCount(int count);
+    // The level as it was when it ended, behind the board (hidden when there is none).
+    void ShowLevelPicture();
     void StartCounting();
     void FinishCounting();
     void ShowBonus();

@@ -116,9 +116,8 @@ std::vector<std::string> CScorePopup::DustLines(int points, float delay, const V
     return {Format("Wait:%f", delay), dust, "Wait:0.97", Line("AddBonusPoints", std::to_string(points))};
 }
 
-std::vector<std::string> CScorePopup::BeamLines(int points, const Vector3& from, int kind)
+std::vector<std::string> CScorePopup::BeamLines(int points, const Vector3& from, const Vector3& to, int kind)
 {
-    const Vector3 to = BeamsCounterTarget();
     char dust[128];
     std::snprintf(dust, sizeof(dust), "MagicDust:%f,%f,%f,%f,%d,1", from.x, from.y, to.x, to.y, kind);
     return {dust, "Wait:0.97", Line("AddAims", std::to_string(points))};
@@ -135,9 +134,9 @@ CNode* CScorePopup::MakeNumber(int points, float scale, unsigned short renderPas
         auto* sprite = CObject::CreateObject<CSpriteNode>();
         sprite->m_Name = CName("Glyph");
         sprite->SetFlag(CNode::NF_NotSaveable);
-        sprite->CreateTransform()->SetPosition(Vector3(glyph.m_X, 0.0f, 0.0f));
+        sprite->CreateTransform()->SetPosition(Vector3(glyph.m_X * Magnify, 0.0f, 0.0f));
         sprite->m_Texture = glyph.m_Texture;
-        sprite->m_Size = Vector2(glyph.m_Width, glyph.m_Height);
+        sprite->m_Size = Vector2(glyph.m_Width, glyph.m_Height) * Magnify;
         sprite->m_BlendMode = BM_Alpha;
         sprite->m_Layer = Layer;
         sprite->m_RenderPasses = renderPasses;
@@ -145,6 +144,26 @@ CNode* CScorePopup::MakeNumber(int points, float scale, unsigned short renderPas
         popup->AddChild(sprite);
     }
     return popup;
+}
+
+std::vector<std::string> CScorePopup::RevealLines(unsigned handle, float wait)
+{
+    const std::string h = std::to_string(handle);
+    // The bounce uses the extra scale, so the popup's own "Scale" growth is left alone; the first step
+    // sets its start at once, before the glyph shows.
+    const float steps[][2] = {{1.0f - Pop, 1.0f + Pop}, {1.0f + Pop, 1.0f}, {1.0f, 1.0f + Pop / 2.0f}, {1.0f + Pop / 2.0f, 1.0f}};
+    std::vector<std::string> lines = {Format("Wait:%f", wait)};
+    for (const auto& step : steps)
+    {
+        if (lines.size() > 1)
+            lines.push_back("WaitForActions");
+        char scale[96];
+        std::snprintf(scale, sizeof(scale), "Scale:%u,%f,%f,0.1,true", handle, step[0], step[1]);
+        lines.push_back(scale);
+        if (lines.size() == 2)
+            lines.push_back(Line("Show", h));
+    }
+    return lines;
 }
 
 void CScorePopup::RevealGlyphs(CNode* popup, float delay)
@@ -158,22 +177,20 @@ void CScorePopup::RevealGlyphs(CNode* popup, float delay)
     unsigned index = 0;
     for (CNode* glyph : glyphs)
     {
-        const unsigned h = GActionManager->GetNodeHandle(glyph);
-        std::vector<std::string> lines = {Format("Wait:%f", delay + GlyphReveal * float(index)),
-                                          Line("Show", std::to_string(h))};
-        GActionManager->AddQueue(lines, glyph, popup);
+        GActionManager->AddQueue(RevealLines(GActionManager->GetNodeHandle(glyph), delay + GlyphReveal * float(index)),
+                                 glyph, popup);
         ++index;
     }
 }
 
 CNode* CScorePopup::Spawn(int points, const Vector3& position, int type, float delay, CNode* parent,
-                          unsigned short renderPasses, bool wideScreen)
+                          unsigned short renderPasses, const STargets& targets)
 {
     if (!GActionManager || !GWorld)
         return nullptr;
     if (type == BonusFoodType)
     {
-        GActionManager->AddQueue(BeamLines(points, position, RandomKind()), nullptr, parent);
+        GActionManager->AddQueue(BeamLines(points, position, targets.m_Beams, RandomKind()), nullptr, parent);
         return nullptr;
     }
 
@@ -212,7 +229,7 @@ CNode* CScorePopup::Spawn(int points, const Vector3& position, int type, float d
     if (type != 0)
     {
         CActionNode* dust = GActionManager->AddQueue(
-            DustLines(points, delay, position, BonusCounterTarget(wideScreen), RandomKind()), nullptr, parent);
+            DustLines(points, delay, position, targets.m_Bonus, RandomKind()), nullptr, parent);
         if (dust)
             dust->m_Name = CName("#$%points");
     }

@@ -16,6 +16,11 @@ public:
     static constexpr short Layer = 130;
     static constexpr float GlyphGap = 0.022f;
     static constexpr float GlyphReveal = 0.15f; // seconds between characters
+    // Layout sizes are design units; on our 13-unit-deep play plane they would be 10-15 px high, so the
+    // sprites are drawn this much larger (digits about 30 px at 768 lines).
+    static constexpr float Magnify = 2.6f;
+    // Each glyph pops in: scaled from 1 - Pop up to 1 + Pop, back, and a smaller second bounce.
+    static constexpr float Pop = 0.3f;
 
     struct SGlyph
     {
@@ -35,26 +40,36 @@ public:
     static bool IsDelayed(int type) { return type >= 1 && type <= 3; }
     // "bonus1" … "bonus4" in turn, from a random start among the first three.
     static std::string NextBonusSound();
-    // Where the points fly: the panel's bonus counter, which sits differently on wide screens.
+    // Where the points fly when the panel's counters cannot be found on screen: the bonus counter,
+    // which sits differently on wide screens, and the beams counter.
     static Vector3 BonusCounterTarget(bool wideScreen);
     static Vector3 BeamsCounterTarget() { return Vector3(-4.68f, 1.9f, 0.0f); }
+    // The play-plane points under the panel's counters, where the magic dust lands.
+    struct STargets
+    {
+        Vector3 m_Bonus;
+        Vector3 m_Beams;
+    };
 
     // The action lines of the popup's own queue (popup handle `self`, effect handle `effect` or 0).
     static std::vector<std::string> PopupLines(int points, int type, float delay, unsigned self, unsigned effect,
                                                unsigned extraEffect);
     // The lines of the points' flight to the panel (types other than 0 and 8).
     static std::vector<std::string> DustLines(int points, float delay, const Vector3& from, const Vector3& to, int kind);
-    // The flight of bonus-level food to the beams counter.
-    static std::vector<std::string> BeamLines(int points, const Vector3& from, int kind);
+    // The flight of bonus-level food to the beams counter at `to`.
+    static std::vector<std::string> BeamLines(int points, const Vector3& from, const Vector3& to, int kind);
 
     // The hidden glyph sprites of "p<points>" under a new node at the origin (not yet in the world).
     static CNode* MakeNumber(int points, float scale, unsigned short renderPasses);
 
+    // The lines that show glyph `handle` after `wait` seconds with its pop.
+    static std::vector<std::string> RevealLines(unsigned handle, float wait);
     // Characters appear one by one from `delay` on.
     static void RevealGlyphs(CNode* popup, float delay);
 
     // Builds the popup under `parent` at `position` (its glyphs in `renderPasses`) with its effects and
-    // queues; returns the popup node, or null for type 8 (only the flight is queued).
+    // queues, the points flying to `targets`; returns the popup node, or null for type 8 (only the
+    // flight is queued).
     static CNode* Spawn(int points, const Vector3& position, int type, float delay, CNode* parent,
-                        unsigned short renderPasses, bool wideScreen);
+                        unsigned short renderPasses, const STargets& targets);
 };

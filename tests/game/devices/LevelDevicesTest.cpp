@@ -14,6 +14,7 @@
 #include "scene/World.h"
 #include "tests/support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -372,6 +373,46 @@ TEST_F(LevelDevicesTest, WallsMakeTheirPictureAndSayWhenTheirPointsMakeNoWall)
     EXPECT_TRUE(log.Contains("Wall 'Single'"));
 }
 
+// The cake border's drips hung upside down along a wall's underside: the picture's top row (v = 1) must
+// be the upper edge of every border quad, whichever way the outline runs.
+TEST_F(LevelDevicesTest, WallBorderPictureStaysUprightOnEveryEdge)
+{
+    const std::vector<Vector2> box = {Vector2(0, 0), Vector2(2, 0), Vector2(2, 1), Vector2(0, 1)};
+    struct Case
+    {
+        const char* name;
+        bool reversed;
+    };
+    for (const Case& c : {Case{"counter-clockwise", false}, Case{"clockwise", true}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto* wall = MakeNodeAt<CGOWallShapeNode>("Cake", Vector3(0, 0, 0), m_Level);
+        wall->m_Points = box;
+        if (c.reversed)
+            std::reverse(wall->m_Points.begin(), wall->m_Points.end());
+        wall->m_RenderPasses = TestPass::Main3D;
+        Start();
+        const std::vector<Vector3>& at = wall->GetBorderMesh().Positions();
+        const std::vector<TexCoord>& uv = wall->GetBorderMesh().TexCoords();
+        ASSERT_EQ(at.size(), 16u);
+        int horizontal = 0;
+        for (size_t quad = 0; quad < at.size(); quad += 4)
+        {
+            // Corners a, a', b, b': the first two share one end, across the strip.
+            const float rise = at[quad + 1].y - at[quad].y;
+            if (std::fabs(rise) < 1e-4f)
+                continue; // the two upright sides
+            ++horizontal;
+            const float topToBottom = uv[quad].v > uv[quad + 1].v ? rise : -rise;
+            EXPECT_LT(topToBottom, 0.0f) << "quad " << quad / 4 << " has its picture upside down";
+            EXPECT_NEAR(std::fabs(uv[quad].v - uv[quad + 1].v), 1.0f, 1e-6f);
+        }
+        EXPECT_EQ(horizontal, 2) << "the top and the underside";
+    }
+}
+
 TEST_F(LevelDevicesTest, StrecherStretchesOutPullsBackAndDestroysTheCopyWhileOut)
 {
     auto* strecher = MakeNode<CGOStrecher>("Strecher", m_Level);
@@ -383,6 +424,7 @@ TEST_F(LevelDevicesTest, StrecherStretchesOutPullsBackAndDestroysTheCopyWhileOut
     sprite->m_Size = Vector2(4.0f, 0.4f);
     sprite->GetTransform()->SetRotation(Vector3(0, 0, 90.0f)); // up across the throw
     sprite->m_RenderPasses = TestPass::Main3D;
+    CNode* tip = MakeNodeAt<CNode>("Tip", Vector3(), sprite);
     Piece<CGOWebObject>("Thrower", "rowan", Vector2(0, 0));
     Piece<CGOWebObject>("Spare", "walnut", Vector2(0, -3));
     CGOWebObject* target = Piece<CGOWebObject>("Target", "rowan", Vector2(4, 0));
@@ -394,10 +436,97 @@ TEST_F(LevelDevicesTest, StrecherStretchesOutPullsBackAndDestroysTheCopyWhileOut
     Tick(12);
     EXPECT_NEAR(strecher->GetStretch(), 1.0f, 1e-5f);
     EXPECT_NEAR(strecher->GetTextureMatrix().TransformPoint(Vector3(1, 1, 0)).x, 4.0f, 1e-4f) << "repeats along its length";
+    // The tip sat at twice the sprite's offset from the level origin.
+    const Vector3 end = tip->GetTransform()->GetWorldPosition();
+    EXPECT_NEAR(end.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(end.y, 2.0f, 1e-3f) << "the tip rides the stretched end";
     Throw(Vector2(0, 0), Vector2(1, 0));
     Settle();
     EXPECT_EQ(target->GetAmount(), 1) << "the copy died on the strecher";
     Tick(2 * 60);
     EXPECT_FALSE(strecher->IsOut()) << "pulled back after its visible time";
+}
+// A magpie from a spawn point snatches the copy thrown at the target behind it, and a rolling saw
+// sends the copy back; in both lanes undo gives the thrown piece back to throw again, while the
+// creature and the saw go on with their own motion.
+TEST_F(LevelDevicesTest, SpawnedMagpieAndRollingSawStopTheCopyAndUndoGivesThePieceBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool magpie; // else a saw
+    };
+    for (const Case& c : {Case{"magpie", true}, Case{"saw", false}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CGOWebObject* thrower = Piece<CGOWebObject>("Thrower", "rowan", Vector2(0, 0));
+        Piece<CGOWebObject>("Spare", "walnut", Vector2(0, -3));
+        CGOWebObject* target = Piece<CGOWebObject>("Target", "rowan", Vector2(4, 0));
+        CGOMover* mover = nullptr;
+        if (c.magpie)
+        {
+            auto* magpie = CObject::CreateObject<CGOEnemy>();
+            magpie->m_Name = CName("Magpie");
+            magpie->m_Speed = 0.2f;
+            magpie->m_Points = {Vector3(0, 0, 0), Vector3(0, 0.3f, 0)};
+            CPhysicsBody2DNode* body = MakeBody("MagpieBody", Vector2(0, 0), PBT_Kinematic, {CircleShape(0.4f)}, magpie);
+            MakeNodeAt<CNode>("Mouth", Vector3(-0.3f, 0, 0), Motion(body, "idle"));
+            MakeTemplate(magpie, "magpie");
+            auto* nest = MakeNodeAt<CGOSpawnPoint>("Nest", Vector3(2, 0, 0), m_Level);
+            nest->m_Objects = {SpawnObject{CName("magpie"), 100}};
+            nest->m_FirstSpawnDelay = FloatRange{0.1f, 0.1f};
+            nest->m_SpawnInterval = FloatRange{100.0f, 100.0f};
+            nest->m_MaxLiving = 1;
+            GGameData->m_LevelRoot = m_Level;
+        }
+        else
+        {
+            mover = MakeNode<CGOMover>("Saw", m_Level);
+            mover->m_Speed = 0.2f;
+            mover->m_RotSpeed = 5.0f;
+            mover->m_Points = {Vector3(0, 0, 0), Vector3(0, 0.3f, 0)};
+            MakeBody("SawBody", Vector2(2, 0), PBT_Kinematic, {CircleShape(0.5f)}, mover);
+        }
+        Start();
+        Tick(12);
+        if (c.magpie)
+        {
+            mover = Cast<CGOMover>(m_Level->FindChildByClass(CGOEnemy::GetStaticClass(), false));
+            ASSERT_NE(mover, nullptr) << "the nest sent out its magpie";
+            EXPECT_NEAR(mover->GetCurrentPosition().x, 2.0f, 1e-4f);
+        }
+        else
+        {
+            EXPECT_NE(mover->GetMoverBody()->GetBody()->GetAngularVelocity(), 0.0f) << "the saw rolls as it goes";
+        }
+
+        Throw(Vector2(0, 0), Vector2(1, 0));
+        ASSERT_NE(m_Controller->GetFlying(), nullptr);
+        float furthest = 0.0f;
+        for (int i = 0; i < FramesToSettle && m_Controller->GetFlying(); ++i)
+        {
+            if (CGOWebObject* copy = m_Controller->GetFlying(); copy && copy->GetBody())
+                furthest = std::max(furthest, copy->GetBody()->GetTransform()->GetPosition().x);
+            Tick();
+        }
+        Tick();
+        EXPECT_EQ(target->GetAmount(), 1) << "nothing got past";
+        EXPECT_LT(furthest, 2.0f) << "stopped at the " << c.name;
+        if (c.magpie)
+        {
+            EXPECT_EQ(Cast<CGOEnemy>(mover)->GetMotionSprite()->m_Animation, "eat");
+        }
+
+        const Vector3 before = mover->GetCurrentPosition();
+        GGame->SendGlobalMessage("Undo", 0);
+        Tick(30);
+        EXPECT_FALSE(mover->IsMarkedToDestroy()) << "undo leaves the " << c.name << " alone";
+        EXPECT_GT((mover->GetCurrentPosition() - before).Length(), 0.01f) << "and it keeps moving";
+        EXPECT_TRUE(thrower->HasWBFlag(WBF_IsThrowable)) << "the piece is back";
+        Throw(Vector2(0, 0), Vector2(1, 0));
+        EXPECT_NE(m_Controller->GetFlying(), nullptr) << "and can be thrown again";
+    }
 }
 } // namespace

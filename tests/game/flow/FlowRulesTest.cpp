@@ -3,6 +3,7 @@
 #include "game/flow/BackgroundRotation.h"
 #include "game/flow/BonusPanel.h"
 #include "game/flow/Countdown.h"
+#include "game/flow/LevelResults.h"
 #include "game/flow/LevelSequence.h"
 #include "game/flow/MusicRotation.h"
 #include "game/flow/ResultsScale.h"
@@ -48,6 +49,27 @@ TEST(ResultsScaleTest, PointerMarksTheThresholdsAndStopsAtTheEnd)
             EXPECT_TRUE(std::isfinite(odd.PointerAngle(score)));
 }
 
+// The summary picture took the fed animal's sprite scale (0.0065) as its own and vanished.
+TEST(ResultsAnimalTest, PictureScaleFollowsTheFedAnimalsSize)
+{
+    struct Case
+    {
+        float fed, expected;
+    };
+    const float usual = CGOLevelResults::AnimalPictureScale;
+    const Case cases[] = {
+        {CGOLevelResults::UsualFedScale, usual},          // the animals as the templates place them
+        {CGOLevelResults::UsualFedScale * 1.2f, usual * 1.2f}, // a bigger animal, a bigger picture
+        {CGOLevelResults::UsualFedScale * 10.0f, usual * 1.5f}, // within reason
+        {1.0f, usual * 1.5f},                              // the default before anything was fed
+        {0.0f, usual},
+        {-0.0065f, usual},
+        {std::nanf(""), usual},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CGOLevelResults::AnimalScale(c.fed), c.expected, 1e-5f) << c.fed;
+}
+
 TEST(ScorePopupTest, GlyphsSpellThePointsCentred)
 {
     const auto glyphs = CScorePopup::Layout(125, 1.25f);
@@ -79,7 +101,7 @@ TEST(ScorePopupTest, PlainMergesAddAtOnceOthersFlyToThePanel)
     const auto dust = CScorePopup::DustLines(20, 1.1f, Vector3(1, 2, 0), CScorePopup::BonusCounterTarget(true), 3);
     EXPECT_EQ(dust[1], "MagicDust:1.000000,2.000000,-3.850000,2.600000,3,1");
     EXPECT_EQ(dust.back(), "AddBonusPoints:20");
-    EXPECT_EQ(CScorePopup::BeamLines(4, Vector3(0, 0, 0), 4).back(), "AddAims:4");
+    EXPECT_EQ(CScorePopup::BeamLines(4, Vector3(0, 0, 0), CScorePopup::BeamsCounterTarget(), 4).back(), "AddAims:4");
 }
 
 TEST(ScorePopupTest, EffectsBelongToTheirTypes)

@@ -1,7 +1,9 @@
 // The gameplay node in a built "gameplay" scene: points and popups, restart, background and music
 // turns, and the way on from a finished bonus level.
+#include "drawables/SpriteNode.h"
 #include "game/flow/GamePanel.h"
 #include "game/web/WebScoring.h"
+#include "scene/Transform.h"
 #include "scene/World.h"
 #include "tests/game/flow/FlowTestScene.h"
 #include "tests/support/SceneBuilders.h"
@@ -95,6 +97,35 @@ TEST_F(FlowTest, SimultaneousAwardsAppearOneAfterAnother)
     AwardWebPoints(20, 3, Vector3(), nullptr);
     Tick(FlowStep);
     EXPECT_LT(FirstShown(*this, Popups().back(), 1.0f), 0.1f);
+}
+
+// Popups were too small to read at play size and showed their characters without the pop.
+TEST_F(FlowTest, PopupCharactersPopInLargeEnoughToRead)
+{
+    StartGameplay();
+    AwardWebPoints(25, 2, Vector3(), nullptr);
+    Tick(FlowStep);
+    ASSERT_EQ(Popups().size(), 1u);
+    CNode* popup = Popups().back();
+    auto* digit = Cast<CSpriteNode>(popup->GetChildren()->GetNextSibling());
+    ASSERT_NE(digit, nullptr);
+    // 51.2 px a unit at 768 lines on the play plane: digits of at least 28 px.
+    EXPECT_GE(digit->m_Size.y * 51.2f, 28.0f);
+    float smallest = 10.0f, largest = 0.0f;
+    for (float t = 0.0f; t < 1.2f; t += FlowStep)
+    {
+        Tick(FlowStep);
+        const ExtraTrans* extra = digit->GetTransform()->GetExtra();
+        if (!digit->IsShown() || !extra)
+            continue;
+        smallest = std::min(smallest, extra->m_Scale);
+        largest = std::max(largest, extra->m_Scale);
+    }
+    ASSERT_TRUE(digit->IsShown());
+    EXPECT_LT(smallest, 0.8f) << "starts small";
+    EXPECT_GT(largest, 1.2f) << "overshoots";
+    ASSERT_NE(digit->GetTransform()->GetExtra(), nullptr);
+    EXPECT_FLOAT_EQ(digit->GetTransform()->GetExtra()->m_Scale, 1.0f) << "settles at its size";
 }
 
 TEST_F(FlowTest, PopupsGoAwayOnTheirOwn)

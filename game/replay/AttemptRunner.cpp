@@ -9,6 +9,8 @@
 #include "game/replay/ReplaySession.h"
 #include "game/web/WebControllerGame.h"
 #include "game/web/WebObject.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
 #include "scene/Game.h"
 #include "scene/World.h"
 
@@ -33,6 +35,22 @@ bool CAttemptRunner::SelectLevel(const std::string& level)
         }
     VeskLog(LOG_General, "Attempts: the level table has no level '%s'", level.c_str());
     return false;
+}
+
+namespace
+{
+// Every texture loaded so far is kept: a scene change frees the ones no node holds, while a particle
+// definition shared across scenes still points at its texture and uses it when the effect plays again.
+void PinLoadedTextures()
+{
+    if (!GResourceManager)
+        return;
+    std::vector<std::string> keys;
+    GResourceManager->GetUsedTexturesPaths(keys);
+    for (const std::string& key : keys)
+        if (CResource* texture = GResourceManager->FindResource(key))
+            texture->SetFlag(CResource::RF_Permanent);
+}
 }
 
 void CAttemptRunner::BeforeTick()
@@ -95,6 +113,7 @@ void CAttemptRunner::BeginNext()
     }
     m_State = EState::WaitingForLevel;
     m_LoadTicks = 0;
+    PinLoadedTextures();
     if (GWorld)
         GWorld->ChangeScene(SceneName, false);
 }

@@ -28,11 +28,13 @@ Vector2 Rounded(const Vector2& pull)
     return Vector2(std::round(pull.x * 1000.0f) / 1000.0f, std::round(pull.y * 1000.0f) / 1000.0f);
 }
 
-// Winning first; then food eaten, then score.
-long Rank(const SAttemptOutcome& outcome)
+// Winning first; then food eaten and score, in the order the pass asks for: feeding early finds short
+// wins, scoring early (merges before feeding) finds high scores.
+long Rank(const SAttemptOutcome& outcome, bool scoreFirst)
 {
     const long won = outcome.m_Result == SAttemptOutcome::Won ? 1 : 0;
-    return won * 100000000L + long(outcome.m_FoodEaten) * 100000L + long(outcome.m_Score);
+    const long eaten = outcome.m_FoodEaten, score = outcome.m_Score;
+    return won * 1000000000L + (scoreFirst ? score * 1000L + eaten : eaten * 100000L + score);
 }
 
 // Two states are the same when the same pieces lie in the same places with the same score.
@@ -178,7 +180,7 @@ void CLevelSolver::Expand(const SState& state, std::vector<SState>& next, int de
         tried.push_back(candidate);
     };
 
-    std::mt19937 random(m_Options.m_Seed + uint32_t(depth) * 7919u + uint32_t(next.size()));
+    std::mt19937 random(m_Options.m_Seed + m_Pass * 104729u + uint32_t(depth) * 7919u + uint32_t(next.size()));
     const float step = 2.0f * Pi / float(std::max(1, m_Options.m_Directions));
     const float turn = std::uniform_real_distribution<float>(0.0f, step)(random);
     for (const SAttemptPiece& piece : state.m_Outcome.m_Throwable)
@@ -193,10 +195,10 @@ void CLevelSolver::Expand(const SState& state, std::vector<SState>& next, int de
     // The finer grid around the best coarse throws that did not fail.
     std::vector<size_t> order;
     for (size_t i = 0; i < tried.size(); ++i)
-        if (tried[i].m_Outcome.m_Result != SAttemptOutcome::Failed && Rank(tried[i].m_Outcome) > Rank(state.m_Outcome))
+        if (tried[i].m_Outcome.m_Result != SAttemptOutcome::Failed && Rank(tried[i].m_Outcome, m_ScoreFirst) > Rank(state.m_Outcome, m_ScoreFirst))
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return Rank(tried[a].m_Outcome) > Rank(tried[b].m_Outcome); });
+                     [&](size_t a, size_t b) { return Rank(tried[a].m_Outcome, m_ScoreFirst) > Rank(tried[b].m_Outcome, m_ScoreFirst); });
     order.resize(std::min(order.size(), size_t(std::max(0, m_Options.m_Refined))));
     const std::vector<SCandidate> centres = [&] {
         std::vector<SCandidate> picked;
@@ -232,9 +234,28 @@ SSolveReport CLevelSolver::Solve(const std::string& level)
     root.m_Outcome = Play(root.m_Plan, true);
     root.m_Signature = Signature(root.m_Outcome);
     m_Report.m_LevelFound = root.m_Outcome.m_LevelFound;
-    std::vector<SState> frontier;
-    if (m_Report.m_LevelFound && root.m_Outcome.m_Result == SAttemptOutcome::Unfinished)
-        frontier.push_back(root);
+    if (!m_Report.m_LevelFound || root.m_Outcome.m_Result != SAttemptOutcome::Unfinished)
+    {
+        m_Report.m_Seconds = Now() - m_Start;
+        return m_Report;
+    }
+    // Passes until the budget is spent: each turns the pull grids anew, swaps the ranking between
+    // feeding first and scoring first, and keeps twice as many states as the pass before two back.
+    bool exhausted = false;
+    for (m_Pass = 0; m_Pass < uint32_t(m_Options.m_MaxPasses) && TimeLeft(); ++m_Pass)
+    {
+        m_ScoreFirst = m_Pass % 2 == 1;
+        const int beam = m_Options.m_BeamWidth << std::min(m_Pass / 2, 4u);
+        exhausted = SearchPass(root, beam);
+    }
+    m_Report.m_OutOfTime = !exhausted && !TimeLeft();
+    m_Report.m_Seconds = Now() - m_Start;
+    return m_Report;
+}
+
+bool CLevelSolver::SearchPass(const SState& root, int beam)
+{
+    std::vector<SState> frontier{root};
     for (int depth = 1; depth <= m_Options.m_MaxThrows && !frontier.empty(); ++depth)
     {
         m_TriedAtDepth = 0;
@@ -244,23 +265,20 @@ SSolveReport CLevelSolver::Solve(const std::string& level)
         for (const SState& state : frontier)
         {
             if (!TimeLeft())
-                break;
+                return false;
             Expand(state, next, depth);
         }
         if (!wonBefore && m_WonAtDepth > 0)
             m_Report.m_WinShare = double(m_WonAtDepth) / double(std::max(1, m_TriedAtDepth));
         // The best distinct states go on.
-        std::stable_sort(next.begin(), next.end(),
-                         [](const SState& a, const SState& b) { return Rank(a.m_Outcome) > Rank(b.m_Outcome); });
+        std::stable_sort(next.begin(), next.end(), [this](const SState& a, const SState& b) {
+            return Rank(a.m_Outcome, m_ScoreFirst) > Rank(b.m_Outcome, m_ScoreFirst);
+        });
         frontier.clear();
         std::set<std::string> seen;
         for (SState& state : next)
-            if (int(frontier.size()) < m_Options.m_BeamWidth && seen.insert(state.m_Signature).second)
+            if (int(frontier.size()) < beam && seen.insert(state.m_Signature).second)
                 frontier.push_back(std::move(state));
-        if (!TimeLeft())
-            break;
     }
-    m_Report.m_OutOfTime = !TimeLeft();
-    m_Report.m_Seconds = Now() - m_Start;
-    return m_Report;
+    return TimeLeft();
 }

@@ -15,6 +15,7 @@ struct SSolverOptions
     int m_BeamWidth = 3;    // states kept per throw count
     int m_Directions = 12;  // pull directions of the coarse grid
     int m_Refined = 3;      // best coarse throws per state refined on a finer grid
+    int m_MaxPasses = 64;   // searches over with turned grids, until the budget is spent
 };
 
 // A winning plan with its outcome and how many of the verifier's four perturbed runs still win.
@@ -42,7 +43,7 @@ struct SSolveReport
     int m_Simulations = 0;
     uint64_t m_SimulatedTicks = 0;
     double m_Seconds = 0.0;
-    bool m_OutOfTime = false;
+    bool m_OutOfTime = false; // the budget ended a pass
     // Difficulty: simulations until the first win, and the share of the throws tried at the first
     // winning throw count that won.
     int m_EffortToFirstWin = -1;
@@ -52,9 +53,10 @@ struct SSolveReport
 // Searches a level's throws by beam search: from each kept state (a plan whose throws are over and
 // whose web is at rest) every throwable piece is pulled on a coarse grid of directions and lengths, the
 // best of those are refined on a finer grid around them, and the best resulting states by food eaten
-// and score go on to the next throw. Every candidate is played from the level's start (the replay of
-// its whole plan). A win is checked against the verifier's perturbed pulls before it may replace a
-// steadier one. Deterministic for a given seed and player.
+// and score go on to the next throw. Passes repeat with turned grids and wider beams while the budget
+// lasts. Every candidate is played from the level's start (the replay of its whole plan). A win is
+// checked against the verifier's perturbed pulls before it may replace a steadier one. Deterministic
+// for a given seed and player as long as the budget does not cut a pass short (see m_MaxPasses).
 class CLevelSolver
 {
 public:
@@ -78,6 +80,8 @@ private:
     SAttemptOutcome Play(const CThrowPlan& plan, bool stopWhenQuiet);
     bool TimeLeft() const;
     void Expand(const SState& state, std::vector<SState>& next, int depth);
+    // False when the budget ran out.
+    bool SearchPass(const SState& root, int beam);
     void ConsiderWin(const CThrowPlan& plan, const SAttemptOutcome& outcome);
     int CountSteadyRuns(const CThrowPlan& plan);
 
@@ -87,4 +91,6 @@ private:
     double m_Start = 0.0;
     int m_TriedAtDepth = 0;
     int m_WonAtDepth = 0;
+    uint32_t m_Pass = 0;
+    bool m_ScoreFirst = false;
 };

@@ -8,8 +8,9 @@ namespace
 {
 std::string Point(const Vector2& point)
 {
+    // Short and readable; the solver plays the text read back, so what is written is what was tried.
     char text[64];
-    std::snprintf(text, sizeof(text), "%.9g,%.9g", double(point.x), double(point.y));
+    std::snprintf(text, sizeof(text), "%g,%g", double(point.x), double(point.y));
     return text;
 }
 }

@@ -19,7 +19,8 @@ const char* const Usage =
     "  --budget SECONDS   search time per level (default 60)\n"
     "  --max-throws N     longest plan tried (default 6)\n"
     "  --seed N           seeds the pull grids and the game's random numbers (default 1)\n"
-    "  --beam N           states kept per throw count (default 3)\n"
+    "  --beam N           states kept per throw count in the first passes (default 3)\n"
+    "  --passes N         search passes at most (default 64; fewer make a run end before its budget)\n"
     "  --directions N     pull directions of the coarse grid (default 12)\n"
     "  --out FOLDER       write <level>-fewest.solution and <level>-best.solution there\n"
     "  --data FOLDER      the game data to play (default: beside the game)\n"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     {
         const std::string word = argv[i];
         const bool takesValue = word == "--budget" || word == "--max-throws" || word == "--seed" || word == "--beam" ||
-                                word == "--directions" || word == "--out" || word == "--data";
+                                word == "--directions" || word == "--passes" || word == "--out" || word == "--data";
         if (takesValue && i + 1 >= argc)
         {
             std::fprintf(stderr, "levelsolve: %s needs a value\n%s", word.c_str(), Usage);
@@ -62,12 +63,15 @@ int main(int argc, char** argv)
                 return 2;
             solver.m_BudgetSeconds = number;
         }
-        else if (word == "--max-throws" || word == "--beam" || word == "--directions")
+        else if (word == "--max-throws" || word == "--beam" || word == "--directions" || word == "--passes")
         {
             if (!numeric(1.0, 64.0))
                 return 2;
-            (word == "--max-throws" ? solver.m_MaxThrows : word == "--beam" ? solver.m_BeamWidth : solver.m_Directions) =
-                int(number);
+            int& target = word == "--max-throws" ? solver.m_MaxThrows
+                          : word == "--beam"     ? solver.m_BeamWidth
+                          : word == "--passes"   ? solver.m_MaxPasses
+                                                 : solver.m_Directions;
+            target = int(number);
         }
         else if (word == "--seed")
         {

@@ -1,13 +1,41 @@
 // levelsolve through the real game on two tiny levels with known answers. They are built into a private
 // data folder (the built data, linked, with the two levels standing in for table levels), and what the
 // solver writes is played back by the game's own replay, as a designer would.
-#include "tests/tools/ToolsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
 
 namespace
 {
+struct SCommandResult
+{
+    int m_ExitCode = -1;
+    std::string m_Output; // standard output and error together
+};
+
+SCommandResult RunCommand(const std::string& command)
+{
+    SCommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[512];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.m_Output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    result.m_ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
 // The table names the fixtures stand in for: the level table knows only its own levels.
 constexpr const char* OneThrowLevel = "level_a1_f3";
 constexpr const char* NeverLevel = "level_a2_f6";
@@ -49,7 +77,7 @@ protected:
                                                     Quoted(zip.string()));
             ASSERT_EQ(built.m_ExitCode, 0) << built.m_Output;
         }
-        s_Solve = new SCommandResult(RunCommand(Solver("--budget 60 --max-throws 2 --out " + Quoted(s_Folder->Path("out")) +
+        s_Solve = new SCommandResult(RunCommand(Solver("--budget 30 --passes 4 --max-throws 2 --out " + Quoted(s_Folder->Path("out")) +
                                                        " " + OneThrowLevel + " " + NeverLevel + " level_nowhere")));
     }
     static void TearDownTestSuite()
@@ -120,7 +148,7 @@ TEST_F(LevelSolveCommandTest, ReportsNoWinForTheHopelessLevelAndAnUnknownName)
     EXPECT_EQ(s_Solve->m_ExitCode, 3) << s_Solve->m_Output;
 }
 
-TEST_F(LevelSolveCommandTest, RefusesBadArguments)
+TEST(LevelSolveArgumentsTest, RefusesBadArguments)
 {
     for (const char* arguments : {"", "--budget", "--budget -3 level_a1_f3", "--max-throws many level_a1_f3", "--fast level_a1_f3"})
         EXPECT_EQ(RunCommand(std::string(SKEINLY_LEVELSOLVE) + " " + arguments).m_ExitCode, 2) << arguments;

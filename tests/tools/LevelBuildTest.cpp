@@ -2,9 +2,13 @@
 #include "ToolsTestSupport.h"
 
 #include "files/FileManager.h"
+#include "game/devices/WallNode.h"
+#include "game/effects/JointsVisualizer.h"
 #include "game/web/WebControllerGame.h"
 #include "game/web/WebLink.h"
 #include "game/web/WebObject.h"
+#include "physics/PhysicsDistanceJoint2DNode.h"
+#include "physics/PhysicsWorld2D.h"
 #include "scene/Game.h"
 #include "scene/Node.h"
 #include "scene/Transform.h"
@@ -22,6 +26,7 @@ CGOWebObject knot WBFlags=0
         CSpriteNode Sprite Texture=knot
 CNode eater_owl Layer=3
     CNode Mouth
+CPhysicsBody2DNode cone Shapes.0=CPhysicsShape2DCircle Shapes.0.Radius=0.4
 )";
 
 class LevelBuildTest : public ToolsFixture
@@ -67,6 +72,13 @@ TEST_F(LevelBuildTest, BadLinesFailWithTheLineAndWhatIsWrong)
         {"strand A B\n  CNode X", "t.level:2: an indented line belongs under"},
         {"animal O owl 1,1 eats=honey", "t.level:1: unknown property \"FoodType\" of class CNode"},
         {"node CSpriteNode", "t.level:1: expected \"node <class> <name>"},
+        {"wall W 1,2", "t.level:1: expected \"wall <name> <x>,<y> <x>,<y>"},
+        {"wall 1,2 3,4", "t.level:1: expected \"wall <name>"},
+        {"wall W 1,2 3;4 5,6", "t.level:1: bad point \"3;4\""},
+        {"wall W 1,2 3,4 Thickness=x", "t.level:1: bad value"},
+        {"rope R C", "t.level:1: expected \"rope <name> <body or x,y> <body or x,y>"},
+        {"rope R 1,2 3,4", "t.level:1: a rope between two fixed points holds nothing"},
+        {"rope R 1,2 Cone", "t.level:1: no node \"Cone\""},
     };
     for (const auto& c : cases)
     {
@@ -124,6 +136,55 @@ node CNode Sign Transform.Position=0,6,0 QuillScript="[ON_INIT]\nWait:1\n"
         CNode* sign = root->FindChildByPath("Sign");
         ASSERT_NE(sign, nullptr);
         EXPECT_EQ(sign->m_QuillScript, "[ON_INIT]\nWait:1\n");
+    }
+    CObject::ReleaseDestroyedObjects();
+    GFileManager = nullptr;
+}
+
+TEST_F(LevelBuildTest, WallsAndRopesLoadAsBodiesAndJointsWithOneVisualizer)
+{
+    // A cone hung from a fixed point, a second cone hung below it, and a bent wall.
+    const std::string source = R"(put Cone1 cone -2,4
+put Cone2 cone -2,2
+rope R1 -2,6 Cone1
+rope R2 Cone1 Cone2 Length=1.5
+wall Log -4,-1 0,0 4,-1 Thickness=0.5
+)";
+    bool built = false;
+    const std::string report = Build(source, "level_ropes", built);
+    ASSERT_TRUE(built) << report;
+
+    CFileManager files("data", m_Folder.Root().string());
+    GFileManager = &files;
+    {
+        CGame game;
+        GWorld->CacheTemplates();
+        GWorld->Load("level_ropes");
+        CNode* root = GWorld->GetRootNode();
+        auto* wall = Cast<CGOWallNode>(root->FindChildByPath("Log"));
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(wall->m_Points, (std::vector<Vector2>{Vector2(-4, -1), Vector2(0, 0), Vector2(4, -1)}));
+        EXPECT_EQ(wall->m_Thickness, 0.5f);
+        ASSERT_NE(wall->GetBody(), nullptr) << "without a body of its own a wall lets throws through";
+        EXPECT_TRUE(wall->IsStatic());
+        EXPECT_NE(wall->m_RenderPasses, 0) << "a wall without a pass is never drawn";
+
+        auto* r1 = Cast<CPhysicsDistanceJoint2DNode>(root->FindChildByPath("R1"));
+        auto* r2 = Cast<CPhysicsDistanceJoint2DNode>(root->FindChildByPath("R2"));
+        ASSERT_TRUE(r1 && r2);
+        ASSERT_TRUE(r1->IsValid() && r2->IsValid());
+        EXPECT_EQ(r1->GetWorldPointA(), Vector2(-2, 6)) << "a fixed end hangs from that point in the world";
+        EXPECT_EQ(r1->GetWorldPointB(), Vector2(-2, 4));
+        EXPECT_EQ(r2->GetWorldPointA(), Vector2(-2, 4));
+        EXPECT_EQ(r2->m_Length, 1.5f);
+
+        std::vector<CGOJointsVisualizer*> visualizers;
+        for (CNode* node = root->GetChildren(); node; node = node->GetNextSibling())
+            if (auto* visualizer = Cast<CGOJointsVisualizer>(node))
+                visualizers.push_back(visualizer);
+        ASSERT_EQ(visualizers.size(), 1u) << "one visualizer draws every rope";
+        EXPECT_EQ(visualizers[0]->FindJoints().size(), 2u);
+        EXPECT_EQ(visualizers[0]->m_Texture, CName("rope_fat"));
     }
     CObject::ReleaseDestroyedObjects();
     GFileManager = nullptr;

@@ -23,6 +23,13 @@ bool ParsePosition(const std::string& word, std::string& position)
     return true;
 }
 
+// A point of a wall or a rope's end: "<x>,<y>" as it is.
+bool IsPoint(const std::string& word)
+{
+    std::string unused;
+    return ParsePosition(word, unused);
+}
+
 // The words after the fixed ones, as they are (key=value).
 std::string Rest(const std::vector<std::string>& words, size_t from)
 {
@@ -74,6 +81,7 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
     const std::vector<std::string> lines = CSourceLine::SplitLines(text);
     std::string scene;
     bool controller = false;
+    bool ropes = false, ropesDrawn = false;
     // Indented lines belong to the node line above them, which must be one that makes a node.
     bool childrenAllowed = false;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -90,7 +98,7 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
             if (childrenAllowed)
                 out = lines[i];
             else
-                diagnostics.Error(number, "an indented line belongs under a food, animal, device, put or node line");
+                diagnostics.Error(number, "an indented line belongs under a food, animal, device, put, wall or node line");
         }
         else
         {
@@ -144,6 +152,49 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                 else
                     out = "strand" + Rest(words, 1);
             }
+            else if (what == "wall")
+            {
+                // The points are the wall's outline in world units: the body stays at the origin.
+                std::string points;
+                size_t w = 2;
+                for (; w < words.size() && words[w].find('=') == std::string::npos; ++w)
+                {
+                    if (!IsPoint(words[w]))
+                        break;
+                    points += " Points." + std::to_string(w - 2) + "=" + words[w];
+                }
+                if (w < words.size() && words[w].find('=') == std::string::npos)
+                    diagnostics.Error(number, "bad point \"" + words[w] + "\": expected <x>,<y> in world units");
+                else if (words.size() < 2 || words[1].find('=') != std::string::npos || w < 4)
+                    diagnostics.Error(number, "expected \"wall <name> <x>,<y> <x>,<y> [<x>,<y> ...] [key=value ...]\"");
+                else
+                {
+                    out = "CGOWallNode " + words[1] + " RenderPasses=Main3D Layer=1 BodyType=PBT_Static Transform.Position=0,0,0" + points +
+                          Rest(words, w);
+                    childrenAllowed = true;
+                }
+            }
+            else if (what == "rope")
+            {
+                if (words.size() < 4 || words[1].find('=') != std::string::npos || words[2].find('=') != std::string::npos ||
+                    words[3].find('=') != std::string::npos)
+                    diagnostics.Error(number, "expected \"rope <name> <body or x,y> <body or x,y> [key=value ...]\"");
+                else if (IsPoint(words[2]) && IsPoint(words[3]))
+                    diagnostics.Error(number, "a rope between two fixed points holds nothing: one end must be a body");
+                else
+                {
+                    // A fixed end hangs from the world's ground body, whose local points are world points.
+                    out = "CPhysicsDistanceJoint2DNode " + words[1];
+                    for (int end = 1; end <= 2; ++end)
+                    {
+                        const std::string& word = words[size_t(end) + 1];
+                        out += IsPoint(word) ? " Offset" + std::to_string(end) + "=" + word
+                                             : " Body" + std::to_string(end) + "=@" + word;
+                    }
+                    out += Rest(words, 4);
+                    ropes = true;
+                }
+            }
             else if (what == "level")
             {
                 if (controller)
@@ -170,16 +221,20 @@ std::string LevelSource::ToSceneSource(const std::string& text, CDiagnostics& di
                 {
                     out = lines[i].substr(lines[i].find("node") + 4);
                     out = out.substr(out.find_first_not_of(' '));
+                    ropesDrawn = ropesDrawn || words[1] == "CGOJointsVisualizer";
                     childrenAllowed = true;
                 }
             }
             else
                 diagnostics.Error(number, "unknown line \"" + what +
-                                              "\" (level, food, knot, nail, strand, animal, device, put, node)");
+                                              "\" (level, food, knot, nail, strand, animal, device, put, wall, rope, node)");
         }
         scene += out + "\n";
     }
     if (!controller)
         scene += "CGOWebControllerGame Controller RenderPasses=Main3D Layer=1\n";
+    // Ropes are drawn by one visualizer beside them, under the props they hold.
+    if (ropes && !ropesDrawn)
+        scene += "CGOJointsVisualizer Ropes RenderPasses=Main3D Layer=1 Texture=rope_fat Width=0.15\n";
     return scene;
 }

@@ -13,10 +13,15 @@
 //   animal Sq squirrel 3,-3 eats=rowan amount=2   an animal from "eater_<species>", placed by its body
 //   device Ice1 freezer 0,1 FrozenWebObject=@Berry1   a device from its template, placed by its body
 //   put Rock stump 2,-4                       any template, placed by its own transform
+//   wall Log -3,1 0,2 3,1.5 Thickness=0.5      a wall strip along points in world units (two or more)
+//   rope R1 Peg Cone    rope R2 -2,6 Cone      a rope (a soft distance joint that only pulls) between two
+//                                             bodies named at the top level (a "put" of a prop, whose
+//                                             root is its body) or from a fixed point to a body; the
+//                                             ropes are drawn by a visualizer added at the end
 //   node CSpriteNode Sign Texture=sign Transform.Position=0,6,0   a scene source line as it is
 //
 // After the position, "key=value" words set properties as in scene sources (paths inside the node
-// with "Node/Key"); a line indented under a "put", "device", "animal", "food" or "node" line is a
+// with "Node/Key"); a line indented under a "put", "device", "animal", "food", "wall" or "node" line is a
 // scene source line for a child of it. Comments start with '#'. Without a "level" line the
 // controller is added at the end.
 namespace LevelSource

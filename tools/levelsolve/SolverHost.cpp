@@ -57,7 +57,7 @@ int CSolverHost::Run(const SOptions& options, const std::function<void(CSimulati
     }
     s_UserFolder = folder + "/";
     CSimulationBridge bridge;
-    CAttemptRunner::Start(&bridge, 1);
+    CAttemptRunner::Start(&bridge, options.m_Seed);
     std::thread worker([&] {
         work(bridge);
         bridge.Finish();

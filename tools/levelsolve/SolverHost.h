@@ -1,6 +1,7 @@
 #pragma once
 #include "tools/levelsolve/SimulationBridge.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@ public:
     {
         std::string m_DataFolder; // empty: the data beside the executable
         bool m_LooseData = false;
+        uint32_t m_Seed = 1; // the game's random numbers at the start of every attempt
     };
     // The process exit code of the game (non-zero when it could not start).
     static int Run(const SOptions& options, const std::function<void(CSimulationBridge&)>& work);

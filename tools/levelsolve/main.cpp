@@ -78,6 +78,7 @@ int main(int argc, char** argv)
             if (!numeric(0.0, 4294967295.0))
                 return 2;
             solver.m_Seed = uint32_t(number);
+            host.m_Seed = solver.m_Seed;
         }
         else if (word == "--out")
             out = argv[++i];

@@ -51,10 +51,11 @@ std::string CSolveTable::Row(const SSolveReport& report, const std::pair<int, in
     }
     const SSolution& fewest = *report.m_Fewest;
     const SSolution& best = *report.m_Best;
-    // Steadiness of the solutions written: the fewest-throws one, and the best-score one when it differs.
+    // How many perturbed runs the written solutions still win: the fewest-throws one, then the
+    // best-score one when that is another plan.
     char steady[16];
-    if (&fewest == &best || fewest.m_Plan.m_Throws.size() == best.m_Plan.m_Throws.size())
-        std::snprintf(steady, sizeof(steady), "%d/%d", best.m_SteadyRuns, SSolution::PerturbedRuns);
+    if (best.m_Plan.ToText(report.m_Level) == fewest.m_Plan.ToText(report.m_Level))
+        std::snprintf(steady, sizeof(steady), "%d/%d", fewest.m_SteadyRuns, SSolution::PerturbedRuns);
     else
         std::snprintf(steady, sizeof(steady), "%d,%d/%d", fewest.m_SteadyRuns, best.m_SteadyRuns, SSolution::PerturbedRuns);
     std::snprintf(text, sizeof(text), "%-24s %-6s %6d %6d %5d %9s %7s %7s %8s %6d %7.1f %7.0fx", report.m_Level.c_str(), "won",

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "drawables/DrawableNode.h"
 #include "game/progress/GameData.h"
+#include "game/replay/AttemptRunner.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplaySession.h"
 #include "reflection/RTTISystem.h"
@@ -65,9 +66,14 @@ void CGameApplication::OnTick(float dt)
     CReplaySession* replay = CReplaySession::Get();
     if (replay)
         replay->BeforeTick();
+    CAttemptRunner* attempts = CAttemptRunner::Get();
+    if (attempts)
+        attempts->BeforeTick();
     CGameWithInput::OnTick(dt);
     if (replay)
         replay->AfterTick();
+    if (attempts)
+        attempts->AfterTick();
     if (CReplayRecorder* recorder = CReplayRecorder::Get())
         recorder->AfterTick();
     if (!GGameData || !m_DesktopMode || !m_Playing || GGameData->m_HoverTimer > 0.0f || !m_World)

@@ -17,7 +17,7 @@ public:
 
     // Hover: at most ten times a second, the clickable drawable under the mouse; a change sends
     // "OnMouseHover" or "OnMouseHoverLost".
-    // A replay being played or recorded is fed or told around the tick.
+    // A replay being played or recorded, or the attempts of a solver, are fed or told around the tick.
     void OnTick(float dt) override;
     // Pointer events also go to a recorder when attempts are recorded.
     bool OnInputEvent(int device, InputAction::EInputAction action, const Vector3& value, void* data) override;

@@ -4,7 +4,10 @@
 #include "game/devices/DeviceSupport_internal.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionTargets.h"
+#include "physics/PhysicsBody2DNode.h"
 #include "scene/World.h"
+
+#include <box2d/box2d.h>
 
 VESK_IMPLEMENT_CLASS(CGOWebObjectBlocker, CClass::CF_Placeable)
 
@@ -19,6 +22,31 @@ void CGOWebObjectBlocker::OnPlay()
     CGOWebObject::OnPlay();
     if (m_BlockedWebObject)
         m_BlockedWebObject->SetWBFlags(m_BlockedWebObject->GetWBFlags() & ~WBF_IsDraggable);
+    ShieldHeld(!m_Open);
+}
+
+void CGOWebObjectBlocker::ShieldHeld(bool shield)
+{
+    CPhysicsBody2DNode* node = m_BlockedWebObject ? m_BlockedWebObject->GetBody() : nullptr;
+    b2Body* body = node ? node->GetBody() : nullptr;
+    if (!body || shield == m_Shielded)
+        return;
+    if (shield)
+        m_HeldMasks.clear();
+    size_t index = 0;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext(), ++index)
+    {
+        b2Filter filter = fixture->GetFilterData();
+        if (shield)
+        {
+            m_HeldMasks.push_back(filter.maskBits);
+            filter.maskBits = 0;
+        }
+        else if (index < m_HeldMasks.size())
+            filter.maskBits = m_HeldMasks[index];
+        fixture->SetFilterData(filter);
+    }
+    m_Shielded = shield;
 }
 
 bool CGOWebObjectBlocker::OnHitByThrown(CGOWebObject* thrown)
@@ -34,6 +62,7 @@ bool CGOWebObjectBlocker::OnHitByThrown(CGOWebObject* thrown)
     ActionAudio().PlaySound("accent", -1.0f);
     if (m_BlockedWebObject)
         m_BlockedWebObject->SetWBFlags(m_BlockedWebObject->GetWBFlags() | WBF_IsDraggable);
+    ShieldHeld(false);
     if (CSpriteNode* sprite = GetSprite())
     {
         // The lock's picture swells and fades where it was, while the real one is gone at once.
@@ -71,6 +100,7 @@ void CGOWebObjectBlocker::RestoreUndoState()
     m_Open = m_UndoOpen;
     if (m_BlockedWebObject)
         m_BlockedWebObject->SetWBFlags(m_UndoBlockedFlags);
+    ShieldHeld(!m_Open);
     CGOWebObject::RestoreUndoState();
     // The base shows the sprite again; an open blocker has none.
     if (CSpriteNode* sprite = GetSprite())

@@ -81,6 +81,55 @@ TEST_F(LockDevicesTest, OnlyTheDeactivatorOpensTheBlocker)
     }
 }
 
+// A level hangs the held food exactly under its lock, and a pack may create the food first: a copy then
+// reaches both in one step, and the lock must still be the one that answers.
+TEST_F(LockDevicesTest, ClosedBlockerShieldsTheFoodUnderIt)
+{
+    struct Case
+    {
+        const char* kind;
+        bool opens;
+    };
+    for (const Case& c : {Case{"rowan", false}, Case{"key", true}})
+    {
+        SCOPED_TRACE(c.kind);
+        TearDown();
+        SetUp();
+        Piece<CGOWebObject>("Thrower", c.kind, Vector2(0, 0));
+        Piece<CGOWebObject>("Berry", "rowan", Vector2(0, -1.5f));
+        Piece<CGOWebObject>("Spare", "walnut", Vector2(0, -3));
+        CGOWebObject* held = Piece<CGOWebObject>("Held", "rowan", Vector2(2, 0));
+        auto* blocker = Piece<CGOWebObjectBlocker>("Blocker", "lock", Vector2(2, 0));
+        blocker->m_Deactivator = CName("key");
+        blocker->m_BlockedWebObject = held;
+        Start();
+        Throw(Vector2(0, 0), Vector2(1, 0));
+        Settle();
+        EXPECT_EQ(blocker->IsOpen(), c.opens);
+        EXPECT_EQ(held->GetAmount(), 1) << "nothing merged through the closed lock";
+        if (!c.opens)
+            continue;
+
+        // Undone, the lock is closed and shields the food again.
+        GGame->SendGlobalMessage("Undo", 0);
+        Tick();
+        ASSERT_FALSE(blocker->IsOpen());
+        Throw(Vector2(0, -1.5f), Vector2(2, 1.5f));
+        Settle();
+        EXPECT_EQ(held->GetAmount(), 1);
+
+        // Opened again, it lets copies reach the food.
+        GGame->SendGlobalMessage("Undo", 0);
+        Tick();
+        Throw(Vector2(0, 0), Vector2(1, 0));
+        Settle();
+        ASSERT_TRUE(blocker->IsOpen());
+        Throw(Vector2(0, -1.5f), Vector2(2, 1.5f));
+        Settle();
+        EXPECT_EQ(held->GetAmount(), 2);
+    }
+}
+
 class SwitchTest : public DeviceSceneTest
 {
 protected:

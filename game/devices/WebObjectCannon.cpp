@@ -54,6 +54,14 @@ void CGOWebObjectCannon::SetBarrelAngle(float degrees)
     Vector3 rotation = transform->GetRotation();
     rotation.z = degrees;
     transform->SetRotation(rotation);
+    // The picture hangs under the body, and transforms ignore their parent's rotation: it turns itself.
+    if (CMotionSpriteNode* motion = Devices::FindMotionSprite(this))
+    {
+        CTransform* own = motion->GetTransform() ? motion->GetTransform() : motion->CreateTransform();
+        Vector3 turned = own->GetRotation();
+        turned.z = degrees;
+        own->SetRotation(turned);
+    }
 }
 
 Vector2 CGOWebObjectCannon::LaunchDirection() const

@@ -153,7 +153,9 @@ void CGOWebObjectCannon::Fire()
     m_CannonState = CS_Firing;
     if (!m_Loaded || m_Loaded->IsMarkedToDestroy())
         return;
+    // The catch faded it out, which also hid it; hidden, it would neither show nor follow its body.
     m_Loaded->SetTransparency(1.0f);
+    m_Loaded->Show(true);
     if (CNode* sprite = m_Loaded->GetSprite(); sprite && sprite->GetTransform())
         sprite->GetTransform()->SetScale(1.0f);
     SetLayer(FiringLayer);

@@ -40,6 +40,9 @@ TEST_F(CatchingDevicesTest, CannonCatchesTheCopyAndFiresItAlongTheBarrel)
     EXPECT_NEAR(At(copy).y, 1.0f, 1e-3f) << "one unit out of the muzzle";
     EXPECT_EQ(cannon->GetLayer(), 200);
     EXPECT_EQ(m_Audio.Count("puff"), 1);
+    EXPECT_TRUE(copy->IsShown()) << "the fired copy is seen";
+    Tick(5);
+    EXPECT_GT(At(copy).y, 1.2f) << "and seen flying";
 
     Settle();
     EXPECT_EQ(target->GetAmount(), 2);

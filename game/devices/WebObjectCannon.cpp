@@ -54,6 +54,14 @@ void CGOWebObjectCannon::SetBarrelAngle(float degrees)
     Vector3 rotation = transform->GetRotation();
     rotation.z = degrees;
     transform->SetRotation(rotation);
+    // The picture hangs under the body, and transforms ignore their parent's rotation: it turns itself.
+    if (CMotionSpriteNode* motion = Devices::FindMotionSprite(this))
+    {
+        CTransform* own = motion->GetTransform() ? motion->GetTransform() : motion->CreateTransform();
+        Vector3 turned = own->GetRotation();
+        turned.z = degrees;
+        own->SetRotation(turned);
+    }
 }
 
 Vector2 CGOWebObjectCannon::LaunchDirection() const
@@ -145,7 +153,9 @@ void CGOWebObjectCannon::Fire()
     m_CannonState = CS_Firing;
     if (!m_Loaded || m_Loaded->IsMarkedToDestroy())
         return;
+    // The catch faded it out, which also hid it; hidden, it would neither show nor follow its body.
     m_Loaded->SetTransparency(1.0f);
+    m_Loaded->Show(true);
     if (CNode* sprite = m_Loaded->GetSprite(); sprite && sprite->GetTransform())
         sprite->GetTransform()->SetScale(1.0f);
     SetLayer(FiringLayer);

@@ -40,6 +40,9 @@ TEST_F(CatchingDevicesTest, CannonCatchesTheCopyAndFiresItAlongTheBarrel)
     EXPECT_NEAR(At(copy).y, 1.0f, 1e-3f) << "one unit out of the muzzle";
     EXPECT_EQ(cannon->GetLayer(), 200);
     EXPECT_EQ(m_Audio.Count("puff"), 1);
+    EXPECT_TRUE(copy->IsShown()) << "the fired copy is seen";
+    Tick(5);
+    EXPECT_GT(At(copy).y, 1.2f) << "and seen flying";
 
     Settle();
     EXPECT_EQ(target->GetAmount(), 2);
@@ -88,6 +91,7 @@ TEST_F(CatchingDevicesTest, CannonBarrelSwingsWithinItsRangeOrTurnsRound)
         auto* cannon = Piece<CGOWebObjectCannon>("Cannon", "cannon", Vector2(2, 0));
         cannon->m_AngleRange = c.range;
         cannon->m_Speed = 60.0f;
+        CMotionSpriteNode* barrel = Motion(cannon->GetChildren(), "idle");
         Start();
         float low = 1e9f, high = -1e9f;
         for (int i = 0; i < 6 * 60; ++i)
@@ -96,6 +100,9 @@ TEST_F(CatchingDevicesTest, CannonBarrelSwingsWithinItsRangeOrTurnsRound)
             const float angle = cannon->GetTransform()->GetRotation().z;
             low = std::min(low, angle);
             high = std::max(high, angle);
+            // The player aims by the picture, so it shows where the barrel points.
+            const float shown = barrel->GetTransform()->GetWorldRotation().z;
+            ASSERT_NEAR(std::remainder(shown - angle, 360.0f), 0.0f, 0.01f) << "tick " << i;
         }
         EXPECT_GE(low, c.low);
         EXPECT_LE(high, c.high);

@@ -238,10 +238,11 @@ void CParticleFXNode::InitializeData()
             }
         }
         state.m_Live.reserve(slots);
-        if (emitter.m_TextureObject)
+        CTexture* texture = m_Resource->FindTexture(unsigned(i));
+        if (texture)
         {
-            emitter.m_TextureObject->IncRef();
-            m_Textures.push_back(emitter.m_TextureObject);
+            texture->IncRef();
+            m_Textures.push_back(texture);
         }
         RenderObject* object = NewRenderObject(false);
         state.m_RenderObject = object;
@@ -254,7 +255,7 @@ void CParticleFXNode::InitializeData()
         object->m_VertexFormat = 10;
         object->m_Vertices = state.m_Vertices.data();
         object->m_MaterialKind = RenderObject::RM_Texture;
-        object->m_Texture = emitter.m_TextureObject;
+        object->m_Texture = texture;
         object->m_BlendMode = int(emitter.m_BlendMode);
         object->m_Count = 0;
     }

@@ -34,8 +34,17 @@ void CParticleFXResource::InitializeData()
         m_Usable[i] = emitter.Validate(source);
         if (!m_Usable[i] || !GResourceManager)
             continue;
-        const std::string name = emitter.m_Texture.empty() ? std::string("notex") : emitter.m_Texture;
-        emitter.m_TextureObject = GResourceManager->GetResource<CTexture>(name, kTextureFlags);
+        FindTexture(unsigned(i));
     }
     m_Initialized = true;
+}
+
+CTexture* CParticleFXResource::FindTexture(unsigned emitter)
+{
+    if (!IsUsable(emitter) || !GResourceManager)
+        return nullptr;
+    ParticleEmitter& e = m_Emitters[emitter];
+    const std::string name = e.m_Texture.empty() ? std::string("notex") : e.m_Texture;
+    e.m_TextureObject = GResourceManager->GetResource<CTexture>(name, kTextureFlags);
+    return e.m_TextureObject;
 }

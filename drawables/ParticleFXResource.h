@@ -27,6 +27,9 @@ public:
     bool IsInitialized() const { return m_Initialized; }
     // The emitter passed its check (valid after InitializeData).
     bool IsUsable(unsigned emitter) const { return emitter < m_Usable.size() && m_Usable[emitter]; }
+    // The usable emitter's texture, looked up again: the effect outlives scenes, and a scene change
+    // releases a texture once the last node that counted it has gone.
+    CTexture* FindTexture(unsigned emitter);
 
     // --- Reflected ---
     std::vector<ParticleEmitter> m_Emitters;

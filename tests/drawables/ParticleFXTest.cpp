@@ -2,6 +2,8 @@
 
 #include "drawables/ParticleFXNode.h"
 #include "drawables/ParticleFXResource.h"
+#include "resources/ResourceManager.h"
+#include "resources/Texture.h"
 #include "reflection/XMLSerialization.h"
 #include "scene/World.h"
 
@@ -232,6 +234,26 @@ TEST_F(ParticleFXTest, EmitterDrawsWithOneIndexedObjectOverTheSharedTable)
     EXPECT_EQ(object->m_BlendMode, BM_AddWithAlpha);
     const uint16_t* quad1 = CParticleFXNode::GetIndices() + 6;
     EXPECT_EQ(std::vector<uint16_t>(quad1, quad1 + 6), (std::vector<uint16_t>{4, 6, 5, 5, 6, 7}));
+}
+
+// Effects stay loaded across scenes while their textures are released with the last node using them:
+// a later node must draw, and count, the texture the manager holds now.
+TEST_F(ParticleFXTest, EffectPlayedAgainAfterItsTextureWasReleasedDrawsTheLiveTexture)
+{
+    WriteEffect("again", {Steady(10.0f, 100.0f)});
+    CParticleFXNode* first = Play("again");
+    Run(0.5f, 0.1f);
+    first->Destroy();
+    Tick(0.0f);
+    GResourceManager->ReleaseRefCounted();
+
+    CParticleFXNode* second = Play("again");
+    Run(0.5f, 0.1f);
+    ASSERT_EQ(second->GetRenderObjects().size(), 1u);
+    CTexture* live = GResourceManager->GetResource<CTexture>("spark", 0x24);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(second->GetRenderObjects()[0]->m_Texture, live);
+    EXPECT_EQ(live->GetRefCount(), 1u) << "the node counts the texture it draws";
 }
 
 TEST_F(ParticleFXTest, BadEmittersAreLoggedAndDrawNothing)

@@ -1,6 +1,6 @@
 #include "game/menus/GOMenu.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "game/menus/GOMenuMain.h"
 #include "game/menus/GOMenuProfiles.h"
 #include "game/progress/GameData.h"

@@ -1,8 +1,8 @@
 #include "game/menus/GOMenuLevels.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "files/FileManager.h"
-#include "files/FilePack.h"
+#include "files/FilePackLinked.h"
 #include "game/progress/GameData.h"
 #include "gui/CoverFlowNode.h"
 #include "logic/ActionManager.h"
@@ -236,7 +236,9 @@ void CGOMenuLevels::UpdateBody()
         thumb->SetTransparency(playable ? 1.0f : 0.4f);
     }
     ShowNode(Part("BodyScreen.LevelLock"), !playable);
-    ShowNode(Part("BodyScreen.PlayBtn"), playable);
+    // A locked level keeps its button, dimmed: pressing it says "error" rather than nothing.
+    if (CNode* play = Part("BodyScreen.PlayBtn"))
+        play->SetTransparency(playable ? 1.0f : 0.5f);
     const bool beams = CLevelTable::IsBonusIndex(index) && index + 1 < GGameData->GetLevelTable().GetNumLevels();
     const int shown = level.IsLocked() ? 0 : GGameData->GetTodaysRecord(index);
     SetText("BodyScreen.Score", Format(beams ? "Beams: %03d" : "Score: %03d", shown));
@@ -308,7 +310,7 @@ void CGOMenuLevels::ConfirmSkip()
     if (CNode* box = Part("SkipMsgBox"); box && GActionManager)
     {
         const std::string h = CppActionManager::Handle(box);
-        GActionManager->AddQueue({"Fade:" + h + ",-1,0,0.3", "Wait:0.3", "Show:" + h + ",0"}, box, nullptr);
+        GActionManager->AddQueue({"Fade:" + h + ",-1,0,0.3", "Wait:0.3", "Show:" + h + ",false"}, box, nullptr);
     }
     else
         ShowSkipBox(false);

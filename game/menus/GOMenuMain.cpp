@@ -72,7 +72,7 @@ void CGOMenuMain::ShowQuitBox(bool on)
         if (on)
             GActionManager->AddQueue({"Fade:" + h + ",0,1,0.2"}, node, nullptr);
         else
-            GActionManager->AddQueue({"Fade:" + h + ",-1,0,0.2", "Wait:0.2", "Show:" + h + ",0"}, node, nullptr);
+            GActionManager->AddQueue({"Fade:" + h + ",-1,0,0.2", "Wait:0.2", "Show:" + h + ",false"}, node, nullptr);
     }
 }
 

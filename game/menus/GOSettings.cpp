@@ -1,6 +1,5 @@
 #include "game/menus/GOSettings.h"
 
-#include "audio/AudioSystem.h"
 #include "game/app/GameSetup.h"
 #include "game/progress/GameData.h"
 #include "game/progress/SettingsHost.h"
@@ -15,14 +14,12 @@ VESK_IMPLEMENT_CLASS(CGOSettings, CClass::CF_Placeable)
 
 CGOSettings::CGOSettings() = default;
 
-void CGOSettings::ApplyAudio(const SPlayerSettings& settings)
+void CGOSettings::ApplyAudio(SPlayerSettings& settings)
 {
-    if (!GAudio)
-        return;
-    GAudio->SetMusicVolume(settings.m_MusicVolume);
-    GAudio->SetSoundFXsVolume(settings.m_SoundVolume);
-    GAudio->DisableMusic(settings.m_MusicOff);
-    GAudio->DisableSounds(settings.m_SoundsOff);
+    // The window mode is the window's own (Alt+Enter may have changed it): applying a stale copy would
+    // switch it back.
+    SettingsHost().GatherSettings(settings);
+    SettingsHost().ApplySettings(settings);
 }
 
 CNode* CGOSettings::Part(const std::string& path) const

@@ -20,8 +20,8 @@ public:
     void OnRelease() override;
     void OnGlobalMessage(const std::string& message, unsigned int value) override;
 
-    // The profile's volumes and switches to the audio system (nothing without one).
-    static void ApplyAudio(const SPlayerSettings& settings);
+    // The profile's volumes and switches to the audio system, through the settings host.
+    static void ApplyAudio(SPlayerSettings& settings);
     void SetMusicVolume(float volume);
     void SetSoundVolume(float volume);
     void ToggleAimHelp();

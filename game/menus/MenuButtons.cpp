@@ -1,6 +1,6 @@
 #include "game/menus/MenuButtons.h"
 
-#include "core/Log.h"
+#include "core/Check.h"
 #include "gui/InputAreaNode.h"
 #include "logic/ActionManager.h"
 #include "logic/ActionNode.h"

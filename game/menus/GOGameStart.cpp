@@ -45,8 +45,7 @@ void CGOGameStart::OnPlay()
 
 void CGOGameStart::OnRelease()
 {
-    if (m_SkipInput)
-        m_SkipInput->GetEventListener(NE_Press)->DisconnectAll(this);
+    // The skip area belongs to the same scene and goes with it (its signal with it): nothing to undo.
     m_SkipInput = nullptr;
     CNode::OnRelease();
 }

@@ -343,7 +343,9 @@ void CGOMenuLevels::HideTutorialHands()
 
 void CGOMenuLevels::OnLevelsEvent(CNode* node, unsigned char event, void* payload)
 {
-    HideTutorialHands();
+    // The hints go once the player touches a carousel; the menu's own centring (event 3) does not count.
+    if (event != 3)
+        HideTutorialHands();
     if (event == 2)
         PlaySelected();
     else if (event == 3)
@@ -367,7 +369,8 @@ void CGOMenuLevels::OnLevelsEvent(CNode* node, unsigned char event, void* payloa
 
 void CGOMenuLevels::OnPacksEvent(CNode* node, unsigned char event, void* payload)
 {
-    HideTutorialHands();
+    if (event != 3)
+        HideTutorialHands();
     if (!GGameData || !m_Packs)
         return;
     int pack = m_Packs->GetSelectedIndex();

@@ -56,9 +56,7 @@ void CGOSettings::OnPlay()
 
 void CGOSettings::OnRelease()
 {
-    for (CNode* slider : {m_MusicSlider, m_SoundSlider})
-        if (slider)
-            slider->GetEventListener(NE_ValueChanged)->DisconnectAll(this);
+    // The sliders go with this screen's scene, their signals with them.
     m_MusicSlider = m_SoundSlider = nullptr;
     m_Buttons.Clear();
     // Volumes and window mode live in the profile's progress file.

@@ -35,9 +35,8 @@ bool CMenuButtons::Bind(CNode* root, const std::string& path, const std::string&
 
 void CMenuButtons::Clear()
 {
-    for (auto& [input, binding] : m_Bindings)
-        if (CNode::EventSignal* signal = input->GetEventListener(CNode::NE_Click))
-            signal->DisconnectAll(this);
+    // The inputs may already be gone (a scene is released as a whole): they are not touched. Their
+    // signals go with them, so a binding never outlives its scene.
     m_Bindings.clear();
 }
 

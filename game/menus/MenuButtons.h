@@ -7,7 +7,7 @@ class CNode;
 // The buttons of one menu screen: each input area is bound to the global message its click sends.
 // A click plays the button's sound, gives the button (the input's parent drawable) a short plum and
 // sends the message once the plum is over; input is locked for a moment so a double click counts once.
-// Main thread only; the owner calls Clear before its nodes go.
+// Bind only inputs of the owner's own scene: they go together. Main thread only.
 class CMenuButtons
 {
 public:

@@ -59,6 +59,9 @@ TEST_F(MenuFlowTest, ClicksLeadFromTheSplashIntoALevelAndBackToTheMenu)
     ASSERT_TRUE(ReachScene("menu_pc"));
     EXPECT_EQ(GGameData->m_MenuDepth, 0) << "the options lead to the main buttons";
     EXPECT_NE(Find("Game"), nullptr);
+    Click(512, 318); // Settings: the menu answers after a level left through its options
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(Menu()->GetSubMenuScene(), "menu_settings");
 }
 
 // The results' menu button goes back to the level list; Esc there goes to the main buttons, and Esc
@@ -145,4 +148,26 @@ TEST_F(MenuFlowTest, CardsShowTheStarsEarned)
     EXPECT_FALSE(card->FindChildByName("Lock")->IsVisible());
     EXPECT_TRUE(Find("CoverFlow.Level3")->FindChildByName("Lock")->IsVisible());
     EXPECT_EQ(CGOMenuLevels::ThumbnailTexture("level_that_has_no_picture"), CGOMenuLevels::ThumbnailPlaceholder);
+}
+
+// Every main button opens its sub menu and Back returns to the main buttons.
+TEST_F(MenuFlowTest, EveryMainButtonOpensItsScreenAndBackReturns)
+{
+    Load("menu_pc");
+    struct SCase
+    {
+        float y;
+        const char* scene;
+    };
+    for (const SCase& c : {SCase{318, "menu_settings"}, SCase{388, "menu_profiles"}, SCase{458, "menu_extras"},
+                           SCase{528, "menu_morefun"}})
+    {
+        Click(512, c.y);
+        ASSERT_NE(Menu(), nullptr);
+        EXPECT_EQ(Menu()->GetSubMenuScene(), c.scene);
+        EXPECT_NE(Find("SubMenu"), nullptr) << c.scene;
+        Click(115, 718); // Back
+        EXPECT_EQ(Find("SubMenu"), nullptr) << c.scene;
+        EXPECT_NE(Find("Game"), nullptr) << c.scene;
+    }
 }

@@ -50,7 +50,7 @@ void CGOSettings::OnPlay()
         if (slider)
             slider->GetEventListener(NE_ValueChanged)->Connect(this, &CGOSettings::OnSlider);
     ShowResetConfirm(false);
-    SetText("Version", std::string("Version ") + CGameSetup::Version);
+    SetText(Part("Version") ? "Version" : "Panel.Version", std::string("Version ") + CGameSetup::Version);
     Refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Configuration.h"
 #include "app/GameDescription.h"
 #include "app/System.h"
+#include "audio/AudioSystem.h"
 #include "core/Check.h"
 #include "core/Log.h"
 #include "game/GameRegistration.h"
@@ -25,12 +26,19 @@ namespace
 bool s_KeepWindowed = false; // --windowed wins over the saved window mode and leaves it as it was
 bool s_GameRunning = false;  // the game object exists and the window has its first mode
 
-// The player's settings meet the configuration (window mode); sound joins when the audio layer does.
+// The player's settings meet the audio system (volumes, switches) and the configuration (window mode).
 class CConfigSettingsHost : public ISettingsHost
 {
 public:
     void ApplySettings(const SPlayerSettings& settings) override
     {
+        if (GAudio)
+        {
+            GAudio->SetMusicVolume(settings.m_MusicVolume);
+            GAudio->SetSoundFXsVolume(settings.m_SoundVolume);
+            GAudio->DisableMusic(settings.m_MusicOff);
+            GAudio->DisableSounds(settings.m_SoundsOff);
+        }
         if (!GConfig || s_KeepWindowed)
             return;
         // At start-up the window takes the mode when it is first shown; later (another profile) it switches.

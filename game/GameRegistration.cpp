@@ -24,6 +24,15 @@
 #include "game/flow/ScoringInfo.h"
 #include "game/flow/TimeVisualizer.h"
 #include "game/progress/LevelEntry.h"
+#include "game/menus/GOGameStart.h"
+#include "game/menus/GOMenu.h"
+#include "game/menus/GOMenuExtras.h"
+#include "game/menus/GOMenuLevels.h"
+#include "game/menus/GOMenuMain.h"
+#include "game/menus/GOMenuMoreFun.h"
+#include "game/menus/GOMenuProfiles.h"
+#include "game/menus/GOSettings.h"
+#include "game/menus/GOSplashScreen.h"
 #include "game/web/WebController.h"
 #include "game/web/WebControllerGame.h"
 #include "game/web/WebLink.h"
@@ -115,6 +124,15 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOTimeVisualizer::GetStaticClass, "Game Object/GUI"},
         {&CGOScoringInfo::GetStaticClass, "Game Object/GUI"},
         {&CGOStory::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenu::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenuMain::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenuLevels::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenuProfiles::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenuExtras::GetStaticClass, "Game Object/GUI"},
+        {&CGOMenuMoreFun::GetStaticClass, "Game Object/GUI"},
+        {&CGOSplashScreen::GetStaticClass, "Game Object/GUI"},
+        {&CGOGameStart::GetStaticClass, "Game Object/GUI"},
+        {&CGOSettings::GetStaticClass, "Game Object/GUI"},
     };
     return classes;
 }

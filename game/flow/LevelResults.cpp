@@ -355,6 +355,9 @@ void CGOLevelResults::OnGlobalMessage(const std::string& message, unsigned int v
     }
     else if (message == "OnClickBack")
     {
+        // Back to the level list the player came from, not the main buttons.
+        if (GGameData)
+            GGameData->m_MenuReturnScene = "menu_levels";
         if (GWorld)
             GWorld->ChangeScene("menu", true);
     }

@@ -105,6 +105,8 @@ public:
     unsigned m_SkipChances = InitialSkipChances;
     bool m_MenuTutorialShown = false;
     int m_MenuDepth = 0;
+    // The sub menu the menu opens with when it next loads (the results lead back to the levels).
+    std::string m_MenuReturnScene;
     SLevelCounters m_Counters;
     SLevelCounters m_UndoCounters;
     short m_BounceCount = 0;

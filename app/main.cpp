@@ -18,7 +18,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <stdlib.h>
 
 // The process entry plugs the game into the engine here: the engine's library knows nothing of it.
 namespace
@@ -63,6 +67,23 @@ void RegisterAndListGameClasses()
     VeskLog(LOG_General, "Game classes: %s", list.c_str());
 }
 
+// A replay plays with profiles of its own, so that checking levels never opens levels or adds score
+// in the player's saves.
+std::string s_ReplayUserFolder;
+
+bool MakeReplayUserFolder()
+{
+    std::error_code error;
+    std::string folder = (std::filesystem::temp_directory_path(error) / "skeinly-replay-XXXXXX").string();
+    if (error || !::mkdtemp(folder.data()))
+    {
+        std::fprintf(stderr, "skeinly: no private user folder for the replay could be made in %s\n", folder.c_str());
+        return false;
+    }
+    s_ReplayUserFolder = folder;
+    return true;
+}
+
 void ConfigureGame(CConfiguration& config)
 {
     config.m_IsDesktop = true;
@@ -79,7 +100,9 @@ CGame* CreateGame()
     GConfig->m_PixelsPerInch = device.pixelsPerInch;
     GConfig->m_IsWideScreen = device.wideScreen;
     GConfig->m_NoFrameBuffer = !CGameRenderSetup::Apply();
-    CGame* game = CGameSetup::CreateGame(GIO ? GIO->GetDocumentsPath() : std::string());
+    const std::string userFolder =
+        !s_ReplayUserFolder.empty() ? s_ReplayUserFolder + "/" : GIO ? GIO->GetDocumentsPath() : std::string();
+    CGame* game = CGameSetup::CreateGame(userFolder);
     if (GSystem)
     {
         GSystem->m_NamedValues["%level_background"] = &GGameData->m_BackgroundName;
@@ -181,7 +204,14 @@ int main(int argc, char** argv)
     }
     if (CReplayRecorder::Get())
         options.fixedStep = true;
+    if (CReplaySession::Get() && !MakeReplayUserFolder())
+        return 1;
     int result = RunApplication(options, &game);
+    if (!s_ReplayUserFolder.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_ReplayUserFolder, ignored);
+    }
     InstallSettingsHost(nullptr);
     CReplayRecorder::End();
     if (CReplaySession* replay = CReplaySession::Get())

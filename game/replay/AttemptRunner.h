@@ -90,7 +90,7 @@ private:
     bool IsQuiet() const;
 
     IAttemptSource* m_Source = nullptr;
-    uint32_t m_Seed = 1;
+    uint32_t m_Seed = ReplayRandomSeed;
     EState m_State = EState::WaitingForLevel;
     bool m_FirstLevelSeen = false;
     // Ticks since the scene was asked for: it loads during the next tick.

@@ -19,6 +19,9 @@
 //   settle 4                       seconds the level runs after the last event (default 4)
 //
 // Ticks never go back; comments start with '#'.
+// The random numbers' seed at the start of every replayed or searched attempt.
+constexpr uint32_t ReplayRandomSeed = 1;
+
 struct SReplayEvent
 {
     enum EKind : uint8_t

@@ -2,6 +2,7 @@
 
 #include "core/Check.h"
 #include "core/Log.h"
+#include "core/RandomGenerator.h"
 #include "game/app/GamePointer.h"
 #include "game/progress/GameData.h"
 #include "game/progress/LevelEntry.h"
@@ -71,6 +72,10 @@ void CReplaySession::AfterTick()
     if (!m_Started)
     {
         m_Started = LevelTakesInput();
+        // Random numbers from a fixed start, as the solver's attempts have them, so that a level
+        // with random behaviour replays the same every run.
+        if (m_Started && GRand)
+            *GRand = RandomGenerator(int(ReplayRandomSeed));
         return;
     }
     m_Outcome.m_Ticks = m_Player->GetTick();

@@ -64,7 +64,8 @@ TEST_F(GameExecutableTest, StartsWithTheGameAndKeepsADamagedSaveAside)
     EXPECT_TRUE(keptAside);
 }
 
-// A replay plays the level headless through the real game and prints its outcome, the same every run;
+// A replay plays the level headless through the real game and prints its outcome, the same every run,
+// without touching the player's saves;
 // a replay that cannot be read stops the game before it starts.
 TEST_F(GameExecutableTest, AReplayPlaysItsLevelAndReportsTheSameOutcomeEveryRun)
 {
@@ -103,4 +104,7 @@ TEST_F(GameExecutableTest, AReplayPlaysItsLevelAndReportsTheSameOutcomeEveryRun)
     const std::string error = play("broken.solution", "broken.log", broken);
     EXPECT_EQ(broken, 2);
     EXPECT_NE(error.find("line 2: expected \"throw <x>,<y> pull <dx>,<dy>\""), std::string::npos) << error;
+    // Replays play with profiles of their own: the player's saves are never written.
+    EXPECT_FALSE(fs::exists(UserFile("profiles.dat")));
+    EXPECT_FALSE(fs::exists(UserFile("profile1.dat")));
 }

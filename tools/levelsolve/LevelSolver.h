@@ -1,4 +1,5 @@
 #pragma once
+#include "game/replay/Replay.h"
 #include "game/replay/AttemptRunner.h"
 #include "tools/levelsolve/ThrowPlan.h"
 
@@ -11,7 +12,7 @@ struct SSolverOptions
 {
     double m_BudgetSeconds = 60.0; // wall time per level
     int m_MaxThrows = 6;
-    uint32_t m_Seed = 1;
+    uint32_t m_Seed = ReplayRandomSeed;
     int m_BeamWidth = 3;    // states kept per throw count
     int m_Directions = 12;  // pull directions of the coarse grid
     int m_Refined = 3;      // best coarse throws per state refined on a finer grid

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/replay/Replay.h"
 #include "tools/levelsolve/SimulationBridge.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ public:
     {
         std::string m_DataFolder; // empty: the data beside the executable
         bool m_LooseData = false;
-        uint32_t m_Seed = 1; // the game's random numbers at the start of every attempt
+        uint32_t m_Seed = ReplayRandomSeed; // the game's random numbers at the start of every attempt
     };
     // The process exit code of the game (non-zero when it could not start).
     static int Run(const SOptions& options, const std::function<void(CSimulationBridge&)>& work);

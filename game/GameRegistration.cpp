@@ -25,6 +25,7 @@
 #include "game/flow/TimeVisualizer.h"
 #include "game/progress/LevelEntry.h"
 #include "game/menus/GOGameStart.h"
+#include "game/menus/GOGameplayOptions.h"
 #include "game/menus/GOMenu.h"
 #include "game/menus/GOMenuExtras.h"
 #include "game/menus/GOMenuLevels.h"
@@ -133,6 +134,7 @@ const std::vector<SGameClass>& GameNodeClasses()
         {&CGOSplashScreen::GetStaticClass, "Game Object/GUI"},
         {&CGOGameStart::GetStaticClass, "Game Object/GUI"},
         {&CGOSettings::GetStaticClass, "Game Object/GUI"},
+        {&CGOGameplayOptions::GetStaticClass, "Game Object/GUI"},
     };
     return classes;
 }

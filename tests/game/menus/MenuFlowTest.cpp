@@ -3,9 +3,13 @@
 // and back to the menu; and the level menu's refusals.
 #include "tests/game/menus/MenuTestScene.h"
 
+#include "game/menus/GOGameplayOptions.h"
 #include "game/menus/GOMenu.h"
 #include "game/menus/GOMenuLevels.h"
 #include "scene/World.h"
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -19,6 +23,12 @@ protected:
         return found.empty() ? nullptr : Cast<CGOMenuLevels>(found[0]);
     }
     CGOMenu* Menu() const { return Cast<CGOMenu>(Find("Menu")); }
+    CGOGameplayOptions* Options() const
+    {
+        std::vector<CNode*> found;
+        GWorld->GetRootNode()->GetChildrenByClass(CGOGameplayOptions::GetStaticClass(), found, true);
+        return found.empty() ? nullptr : Cast<CGOGameplayOptions>(found[0]);
+    }
 };
 } // namespace
 
@@ -62,6 +72,41 @@ TEST_F(MenuFlowTest, ClicksLeadFromTheSplashIntoALevelAndBackToTheMenu)
     Click(512, 318); // Settings: the menu answers after a level left through its options
     ASSERT_NE(Menu(), nullptr);
     EXPECT_EQ(Menu()->GetSubMenuScene(), "menu_settings");
+}
+
+// The options stop the level's panel while they are open, however they close: the resume button, Esc,
+// or restarting the level.
+TEST_F(MenuFlowTest, TheOptionsPauseTheLevelsPanelUntilTheyClose)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"resume", [&] { Click(512, 298); }},
+        {"esc", [&] { Key(27); }},
+        {"restart", [&] { Click(512, 362); }},
+    };
+    for (const Case& c : cases)
+    {
+        GGameData->m_CurrentLevelIndex = 0;
+        GGameData->m_CurrentLevelName = "level_a1_f3";
+        Load("gameplay");
+        Tick(1.0f);
+        CNode* panel = Find("Panel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_FALSE(panel->IsPaused());
+        Key(27);
+        Tick(0.5f);
+        ASSERT_NE(Options(), nullptr) << c.name;
+        EXPECT_TRUE(panel->IsPaused()) << c.name << ": the panel stands still behind the options";
+        c.close();
+        Tick(0.5f);
+        EXPECT_FALSE(panel->IsPaused()) << c.name << ": closing the options resumes the panel";
+        Tick(1.0f);
+        EXPECT_EQ(Options(), nullptr) << c.name;
+    }
 }
 
 // The results' menu button goes back to the level list; Esc there goes to the main buttons, and Esc

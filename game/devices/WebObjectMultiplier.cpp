@@ -34,7 +34,9 @@ bool CGOWebObjectMultiplier::OnHitByThrown(CGOWebObject* thrown)
         {
             ghost->m_Name = CName("MultiplierUsed");
             ghost->SetFlag(NF_NotSaveable);
-            if (CTransform* transform = ghost->GetTransform())
+            // The sprite stood on its body's transform; alone under the root it needs its own.
+            CTransform* transform = ghost->GetTransform() ? ghost->GetTransform() : ghost->CreateTransform();
+            if (transform)
                 transform->SetPosition(GetBodyPosition());
             ghost->SetLayer(short(GetAbsoluteLayer() + sprite->GetLayer() + 4));
             GWorld->GetRootNode()->AddChild(ghost);

@@ -68,5 +68,6 @@ TEST_F(WebTeardownTest, ClearingTheWorldWithACopyInTheAir)
     EXPECT_TRUE(body->GetCollisionListener()->Empty()) << "no handler of the released controller is left";
     ReleaseQueued();
     GWorld->Clear();
+    m_Level = nullptr;
     Tick();
 }

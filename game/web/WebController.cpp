@@ -86,6 +86,7 @@ void CGOWebController::OnRelease()
     m_Dragged = nullptr;
     if (s_Current == this)
         s_Current = nullptr;
+    CGOWebLink::DropJointsUnder(this);
     CNode::OnRelease();
 }
 

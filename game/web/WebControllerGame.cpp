@@ -160,6 +160,12 @@ void CGOWebControllerGame::PlaceCamera()
 
 void CGOWebControllerGame::OnRelease()
 {
+    // The copies we threw are our children and go later in this release pass; their bodies report the
+    // contacts Box2D ends on the way out, which must not reach us then.
+    for (CNode* child = GetChildren(); child; child = child->GetNextSibling())
+        if (Cast<CGOWebObject>(child))
+            if (auto* body = Cast<CPhysicsBody2DNode>(child->GetChildren()))
+                body->GetCollisionListener()->DisconnectAll(this);
     m_Flying = nullptr;
     m_Arrow = nullptr;
     CGOWebController::OnRelease();

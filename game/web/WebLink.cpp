@@ -11,6 +11,16 @@
 
 VESK_IMPLEMENT_CLASS(CGOWebLink, 0)
 
+namespace
+{
+// Links that hold a joint node, so the joints' parent can take them back before its children go.
+std::vector<CGOWebLink*>& JointedLinks()
+{
+    static std::vector<CGOWebLink*> links;
+    return links;
+}
+}
+
 void CGOWebLink::InitClass(CPropertyBuilder& builder)
 {
     VESK_PROPERTY(builder, WebObjectA, IProperty::PF_Editable);
@@ -50,6 +60,7 @@ bool CGOWebLink::CreateJoint(CNode* controller)
     m_Joint->m_CollideConnected = false;
     m_Joint->SetAllowShrink(true);
     controller->AddChild(m_Joint);
+    JointedLinks().push_back(this);
     return true;
 }
 
@@ -57,9 +68,17 @@ void CGOWebLink::DropJoint()
 {
     if (!m_Joint)
         return;
-    if (!m_Joint->IsMarkedToDestroy())
-        m_Joint->Destroy();
+    std::erase(JointedLinks(), this);
+    m_Joint->Destroy();
     m_Joint = nullptr;
+}
+
+void CGOWebLink::DropJointsUnder(const CNode* controller)
+{
+    std::vector<CGOWebLink*> links = JointedLinks();
+    for (CGOWebLink* link : links)
+        if (link->m_Joint->GetParent() == controller)
+            link->DropJoint();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -24,6 +24,9 @@ public:
     bool CreateJoint(CNode* controller);
     // Destroys the joint node (the link stays).
     void DropJoint();
+    // The joints are children of the controller that made them and go with its tree: every link whose
+    // joint hangs under `controller` lets go of it first, so none points at a released joint.
+    static void DropJointsUnder(const CNode* controller);
     CPhysicsDistanceJoint2DNode* GetJoint() const { return m_Joint; }
     bool HasBothEnds() const;
 

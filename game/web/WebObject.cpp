@@ -33,9 +33,24 @@ namespace
 {
 constexpr float ShapeRadius = 0.25f;
 constexpr int StreakLength = 4;
+
+// Every web object alive: a released one takes the links that point at it out of all the others.
+std::vector<CGOWebObject*>& LiveObjects()
+{
+    static std::vector<CGOWebObject*> live;
+    return live;
+}
 }
 
-CGOWebObject::CGOWebObject() = default;
+CGOWebObject::CGOWebObject()
+{
+    LiveObjects().push_back(this);
+}
+
+CGOWebObject::~CGOWebObject()
+{
+    std::erase(LiveObjects(), this);
+}
 
 void CGOWebObject::InitClass(CPropertyBuilder& builder)
 {
@@ -60,19 +75,16 @@ void CGOWebObject::OnRelease()
 {
     if (CGOWebController* controller = CGOWebController::GetCurrent())
         controller->ForgetWebObject(this);
+    std::erase(LiveObjects(), this);
     std::vector<CGOWebLink*> links;
     links.swap(m_Links);
-    const bool worldGoing = !GetWorld() || !GWorld || GWorld != GetWorld();
     for (CGOWebLink* link : links)
-    {
-        if (!link)
-            continue;
-        CGOWebObject* partner = link->m_WebObjectB;
-        if (!worldGoing && partner && partner != this && !partner->IsMarkedToDestroy())
-            if (CGOWebLink* back = partner->FindLinkTo(this))
-                partner->RemoveLink(back);
-        link->Release();
-    }
+        if (link)
+            link->Release();
+    // Partners marked to destroy still read their links when their turn comes.
+    for (CGOWebObject* other : LiveObjects())
+        while (CGOWebLink* back = other->FindLinkTo(this))
+            other->RemoveLink(back);
     if (m_AmountText && m_AmountText->IsMarkedToDestroy())
         m_AmountText = nullptr;
     CNode::OnRelease();

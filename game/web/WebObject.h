@@ -60,11 +60,13 @@ public:
     static void SelfDestroyAfter(CNode* effect, float lifetime);
 
     CGOWebObject();
+    ~CGOWebObject() override;
     void InitClass(CPropertyBuilder& builder);
 
     // --- Node ---
     void OnInitialize() override;
-    // Releases every link, and the partner's link back to this object, so no strand outlives an end.
+    // Releases every link, and every other object's link to this one (one-sided pairs of level files
+    // included), so no strand ever points at a released object, whatever order a tree goes in.
     void OnRelease() override;
 
     // --- Game operations (special objects override them) ---

@@ -177,6 +177,40 @@ TEST_F(FlowTest, RestartBuildsTheLevelAgainWithoutLeftovers)
     EXPECT_EQ(CountWorldNodes(), idle);
 }
 
+// Restarts hammered: one asked for while the last still flashes, two ends in one frame, popups and the
+// title still running in the level that goes.
+TEST_F(FlowTest, RestartTwiceInARowLeavesOneLevel)
+{
+    StartGameplay();
+    Tick(4.0f);
+    const size_t idle = CountWorldNodes();
+    auto levels = [] {
+        size_t count = 0;
+        for (CNode* node = GWorld->GetRootNode()->GetChildren(); node; node = node->GetNextSibling())
+            count += node->GetName() == "Level" && !node->IsMarkedToDestroy();
+        return count;
+    };
+
+    AwardWebPoints(25, 2, Vector3(), nullptr);
+    GGame->SendGlobalMessage("RestartLevel", 0);
+    Tick(FlowStep);
+    GGame->SendGlobalMessage("RestartLevel", 0);
+    Tick(0.5f);
+    AwardWebPoints(10, 0, Vector3(), nullptr);
+    Tick(FlowStep);
+    GGame->SendGlobalMessage("RestartLevelEnd", 0);
+    GGame->SendGlobalMessage("RestartLevelEnd", 0);
+    Tick(FlowStep);
+
+    CNode* level = m_Gameplay->GetLevelRoot();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(GGameData->m_LevelRoot, level);
+    EXPECT_EQ(GWorld->GetContentParent(), level);
+    EXPECT_EQ(levels(), 1u);
+    Tick(4.0f);
+    EXPECT_EQ(CountWorldNodes(), idle);
+}
+
 TEST_F(FlowTest, BackgroundsTurnWithEveryLevelAndRestart)
 {
     StartGameplay(0);

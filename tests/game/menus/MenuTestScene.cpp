@@ -33,40 +33,21 @@ std::string CMenuSystemServices::GetSceneName(const std::string& name)
 
 void MenuTest::SetUp()
 {
-    const std::filesystem::path data(SKEINLY_DATA_DIR);
-    if (!std::filesystem::exists(data / "scenes" / "menu_pc.zip"))
+    if (!StartBuiltData("menu_pc", true))
         GTEST_SKIP() << "the menu scenes are not built";
-    GGameData = &Reload(true);
-    m_Files = std::make_unique<CFileManager>("data", data.parent_path().string());
-    GFileManager = m_Files.get();
-    m_Game = std::make_unique<CGame>();
-    m_Input = std::make_unique<CInput>();
-    GInput = m_Input.get();
-    m_Actions = std::make_unique<CppActionManager>();
     InstallActionAudio(&m_Recorder);
     InstallActionText(&m_Recorder);
     InstallSystemServices(&m_System);
-    RegisterRenderPassNames();
     GWorld->CacheTemplates();
     m_Game->m_Playing = true;
 }
 
 void MenuTest::TearDown()
 {
-    if (GWorld)
-        GWorld->Clear();
-    CObject::ReleaseDestroyedObjects();
+    StopBuiltData();
     InstallActionAudio(nullptr);
     InstallActionText(nullptr);
     InstallSystemServices(nullptr);
-    m_Game.reset();
-    m_Actions.reset();
-    CObject::ReleaseDestroyedObjects();
-    GInput = nullptr;
-    m_Input.reset();
-    GFileManager = nullptr;
-    m_Files.reset();
-    GGameData = nullptr;
 }
 
 void MenuTest::Load(const std::string& scene)

@@ -8,7 +8,7 @@
 #include "scene/Game.h"
 #include "scene/Input.h"
 #include "scene/WorldServices.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/BuiltDataTest.h"
 #include "tests/support/FakeRenderServices.h"
 
 #include <map>
@@ -42,7 +42,7 @@ public:
     std::string GetSceneName(const std::string& name) override;
 };
 
-class MenuTest : public GameDataTest
+class MenuTest : public BuiltDataTest
 {
 protected:
     void SetUp() override;
@@ -68,9 +68,5 @@ protected:
 
     CFakeRenderServices m_Render;
     CMenuSystemServices m_System;
-    std::unique_ptr<CFileManager> m_Files;
-    std::unique_ptr<CGame> m_Game;
-    std::unique_ptr<CInput> m_Input;
-    std::unique_ptr<CppActionManager> m_Actions;
     CMenuRecorder m_Recorder;
 };

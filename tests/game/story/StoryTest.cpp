@@ -2,7 +2,7 @@
 // action language: the opening runs its three pictures and hands over to the level menu, the ending runs
 // its one and goes back to the main menu, "Next" (pressed through the input queue) skips at once, and
 // Esc leaves. The menus may not exist yet: the story only has to ask for them by name and log it.
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/BuiltDataTest.h"
 
 #include "files/FileManager.h"
 #include "game/story/GOStory.h"
@@ -43,40 +43,21 @@ public:
     std::vector<std::string> m_Sounds, m_Music, m_Captions;
 };
 
-class StoryTest : public GameDataTest
+class StoryTest : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path data(SKEINLY_DATA_DIR);
-        if (!std::filesystem::exists(data / "scenes" / "story_main.zip"))
+        if (!StartBuiltData("story_main", false))
             GTEST_SKIP() << "the story scenes are not built";
-        GGameData = &Reload(false);
-        m_Files = std::make_unique<CFileManager>("data", data.parent_path().string());
-        GFileManager = m_Files.get();
-        m_Game = std::make_unique<CGame>();
-        m_Input = std::make_unique<CInput>();
-        GInput = m_Input.get();
-        m_Actions = std::make_unique<CppActionManager>();
         InstallActionAudio(&m_Recorder);
         InstallActionText(&m_Recorder);
-        RegisterRenderPassNames();
     }
     void TearDown() override
     {
-        if (GWorld)
-            GWorld->Clear();
-        CObject::ReleaseDestroyedObjects();
+        StopBuiltData();
         InstallActionAudio(nullptr);
         InstallActionText(nullptr);
-        m_Game.reset();
-        m_Actions.reset();
-        CObject::ReleaseDestroyedObjects();
-        GInput = nullptr;
-        m_Input.reset();
-        GFileManager = nullptr;
-        m_Files.reset();
-        GGameData = nullptr;
     }
 
     // The story scene loaded and playing, in its opening (1) or closing (4) part.
@@ -134,10 +115,6 @@ protected:
 
     CFakeRenderServices m_Render;
     CLogCapture m_Log;
-    std::unique_ptr<CFileManager> m_Files;
-    std::unique_ptr<CGame> m_Game;
-    std::unique_ptr<CInput> m_Input;
-    std::unique_ptr<CppActionManager> m_Actions;
     CStoryRecorder m_Recorder;
     CGOStory* m_Story = nullptr;
     std::vector<int> m_Shown;
